@@ -1,0 +1,68 @@
+# Sourced by the run and test scripts: a Wine session of the project's own, with a 32-bit
+# prefix inside the build tree, an X display (Xvfb on a display number of our own unless one
+# is given) and a wineserver whose service processes are started detached, so that nothing
+# holds a test runner's pipes open.
+#   wine_session_start [--xvfb]   then   wine_session_stop
+# Both are safe to call more than once; stop is also run on exit.
+
+wine_session_root=${WINE_SESSION_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine}
+export WINEPREFIX=$wine_session_root/prefix
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset WINEPATH
+wine_session_xvfb_pid=
+
+wine_session_free_display() {
+    local n
+    for n in $(seq 91 199); do
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            echo "$n"
+            return 0
+        fi
+    done
+    return 1
+}
+
+wine_session_start() {
+    if [ "${1:-}" = --xvfb ] || [ -z "${DISPLAY:-}" ]; then
+        local display
+        display=$(wine_session_free_display)
+        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        wine_session_xvfb_pid=$!
+        export DISPLAY=":$display"
+        local i
+        for i in $(seq 1 100); do
+            xdpyinfo >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        xdpyinfo >/dev/null 2>&1 || { echo "wine-session: Xvfb did not start" >&2; return 1; }
+    fi
+    trap wine_session_stop EXIT
+
+    mkdir -p "$wine_session_root"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "wine-session: creating the Wine prefix $WINEPREFIX (this takes a minute)"
+        wineboot -i </dev/null >/dev/null 2>&1
+        wineserver -w
+        # A crash ends the process at once instead of opening winedbg's dialog, and Wine draws
+        # its own window frame, so the X geometry equals the window rectangle.
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            </dev/null >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f \
+            </dev/null >/dev/null 2>&1
+        wineserver -w
+    fi
+    # A persistent wineserver with its services running before any test starts.
+    wineserver -p </dev/null >/dev/null 2>&1
+    wine wineboot </dev/null >/dev/null 2>&1
+}
+
+wine_session_stop() {
+    wineserver -k >/dev/null 2>&1 || true
+    if [ -n "$wine_session_xvfb_pid" ]; then
+        kill "$wine_session_xvfb_pid" 2>/dev/null || true
+        wait "$wine_session_xvfb_pid" 2>/dev/null || true
+        wine_session_xvfb_pid=
+    fi
+}

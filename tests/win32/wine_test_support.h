@@ -1,0 +1,43 @@
+// Helpers shared by the tests that run against the real platform under Wine: a window with a
+// recording subclass, message pumping and pixel read-back.
+#pragma once
+
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+struct Rgb {
+    int red, green, blue;
+};
+
+inline bool operator==(const Rgb& a, const Rgb& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// Dispatches every message waiting in this thread's queue, apart from WM_QUIT, which is left
+// in place; returns false if a WM_QUIT is waiting.
+bool PumpMessages();
+
+// Takes the WM_QUIT waiting in this thread's queue, if any; returns whether there was one.
+bool TakeQuitMessage(WPARAM* exitCode);
+
+// The pixel at (x, y) of the current context's back buffer, y counted from the bottom.
+Rgb ReadBackPixel(int x, int y);
+
+// The pixel at client (x, y) of a window as the screen shows it, y counted from the top.
+Rgb ReadScreenPixel(HWND hwnd, int x, int y);
+
+// Whether the window has a pending update region covering its whole client area.
+bool WholeClientInvalid(HWND hwnd);
+
+// Whether the pending update region asks for an erase: flushes pending erases through the
+// window procedure and reports whether a WM_ERASEBKGND reached it.
+bool EraseRequested(HWND hwnd);
+
+// Routes a window's messages through a recorder before its own procedure, so that a test can
+// see which messages reached DefWindowProcA's caller and which were sent.
+void RecordMessages(HWND hwnd);
+std::vector<UINT>& RecordedMessages();
