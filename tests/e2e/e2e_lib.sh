@@ -1,0 +1,82 @@
+# Sourced by the end-to-end tests: start a real program under Wine on the session's X display,
+# find its window, take screenshots, look for colours in them and collect the exit code.
+# Every check prints a line; check_summary ends the test with the count of failures.
+
+e2e_failures=0
+e2e_passes=0
+e2e_pid=
+e2e_window=
+e2e_shots=${E2E_SHOTS:-$(mktemp -d)}
+
+check() { # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+        e2e_passes=$((e2e_passes + 1))
+    else
+        echo "FAIL: $what"
+        e2e_failures=$((e2e_failures + 1))
+    fi
+}
+
+check_summary() {
+    echo "$e2e_passes passed, $e2e_failures failed"
+    [ "$e2e_failures" -eq 0 ]
+}
+
+# start_program EXE TITLE: runs the program and waits for its top-level X window.
+start_program() {
+    wine "$1" </dev/null >/dev/null 2>&1 &
+    e2e_pid=$!
+    e2e_window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$2\$" | head -n 1)
+    [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$2\""; return 1; }
+    # The first frames need the rendering context; give them time to reach the screen.
+    sleep 2
+}
+
+# stop_program: waits up to 30 s for the program to end and sets e2e_status to its exit code
+# ("timeout" if it did not end). Not in a subshell: only this shell can wait for the program.
+stop_program() {
+    local i
+    for i in $(seq 1 300); do
+        kill -0 "$e2e_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$e2e_pid" 2>/dev/null; then
+        kill "$e2e_pid" 2>/dev/null
+        e2e_status=timeout
+        return
+    fi
+    e2e_status=0
+    wait "$e2e_pid" || e2e_status=$?
+}
+
+# window_geometry: prints "x y width height" of the program's X window.
+window_geometry() {
+    xdotool getwindowgeometry --shell "$e2e_window" |
+        awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# shot NAME: a screenshot of the program's window, as a PNG; prints its path.
+shot() {
+    local path=$e2e_shots/$1.png
+    import -window "$e2e_window" "$path"
+    echo "$path"
+}
+
+# colour_box IMAGE COLOUR: prints "width height x y" of the bounding box of the pixels of
+# that colour (within a small tolerance), or nothing when there are none.
+colour_box() {
+    convert "$1" -alpha off -fuzz 8% -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%@' info: 2>/dev/null | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/'
+}
+
+# pixel IMAGE X Y: prints the pixel's colour as "r,g,b" in 0..255.
+pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+near() { # near A B TOLERANCE
+    [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le "$3" ]
+}
