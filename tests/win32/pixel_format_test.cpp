@@ -389,7 +389,7 @@ class PixelFormatTest : public testing::Test {
     std::vector<HPALETTE> palettes;
 };
 
-TEST(ViewerPixelFormat, EveryFieldAsTabled) {
+TEST(ViewerPixelFormat, EveryField) {
     // nSize 40, nVersion 1, dwFlags 0x25, RGBA, 24 colour bits, 32 depth bits, main plane,
     // everything else 0; little-endian as the platform reads it.
     const std::uint8_t expected[40] = {40, 0, 1, 0, 0x25, 0, 0, 0, 0, 24, 0, 0, 0, 0,
