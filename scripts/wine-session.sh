@@ -41,17 +41,21 @@ wine_session_start() {
     trap wine_session_stop EXIT
 
     mkdir -p "$wine_session_root"
+    # A wineserver left over from an interrupted run would keep another display.
+    wineserver -k >/dev/null 2>&1 || true
+    local here settings
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    settings=$here/wine-settings.reg
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "wine-session: creating the Wine prefix $WINEPREFIX (this takes a minute)"
         wineboot -i </dev/null >/dev/null 2>&1
         wineserver -w
-        # A crash ends the process at once instead of opening winedbg's dialog, and Wine draws
-        # its own window frame, so the X geometry equals the window rectangle.
-        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-            </dev/null >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f \
-            </dev/null >/dev/null 2>&1
+    fi
+    # The project's settings, applied again whenever they change.
+    if ! cmp -s "$settings" "$WINEPREFIX/project-settings.reg"; then
+        wine regedit /S "$(winepath -w "$settings" 2>/dev/null)" </dev/null >/dev/null 2>&1
         wineserver -w
+        cp "$settings" "$WINEPREFIX/project-settings.reg"
     fi
     # A persistent wineserver with its services running before any test starts.
     wineserver -p </dev/null >/dev/null 2>&1

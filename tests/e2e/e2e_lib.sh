@@ -80,3 +80,19 @@ pixel() {
 near() { # near A B TOLERANCE
     [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le "$3" ]
 }
+
+# grey_near IMAGE X Y: whether a mid-grey pixel (the viewer's 0.5 grey) lies within 2 pixels.
+grey_near() {
+    local minimum
+    minimum=$(convert "$1" -alpha off -crop "5x5+$(($2 - 2))+$(($3 - 2))" +repage -fuzz 5% \
+        -fill black -opaque 'rgb(128,128,128)' -fill white +opaque black -format '%[fx:minima.r]' info:)
+    [ "$minimum" = 0 ]
+}
+
+# white_around IMAGE X Y: whether the 5x5 pixels around (X, Y) are all white.
+white_around() {
+    local minimum
+    minimum=$(convert "$1" -alpha off -crop "5x5+$(($2 - 2))+$(($3 - 2))" +repage \
+        -format '%[fx:minima.r]' info:)
+    [ "$minimum" = 1 ]
+}

@@ -36,7 +36,8 @@ read -r rw rh rx ry < <(colour_box "$resized" red)
 size=$(square_pixels "${cw:-0}" "${ch:-0}")
 check "after a resize to a ${cw}x$ch client the square is $size pixels (got ${rw}x$rh)" \
     near "${rw:-0}" "$size" 1 && near "${rh:-0}" "$size" 1
-check "the resized client area is wider than it is tall" [ "${cw:-0}" -gt "${ch:-0}" ]
+check "the client area followed the resize to 450x300 (${cw}x$ch)" \
+    [ "${cw:-0}" -gt 400 ] && [ "${ch:-0}" -lt 300 ] && [ "${cw:-0}" -gt "${ch:-0}" ]
 
 # Out through the close box of the caption, top right.
 read -r x y w h < <(window_geometry)
