@@ -1,0 +1,526 @@
+// The viewer's window procedure and entry point on the real platform: real windows with the
+// class menu, real messages, a real rendering context, and the pixels it draws.
+#include "resource_ids.h"
+#include "viewer_window.h"
+#include "wine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kTestClass[] = "RuvaneTest";
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+constexpr UINT kPartItems[] = {IDM_CYLINDER, IDM_ARM1, IDM_ARM2};
+
+HWND CreateViewerWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA windowClass = {};
+        windowClass.style = CS_HREDRAW | CS_VREDRAW;
+        windowClass.lpfnWndProc = ViewerWndProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
+        windowClass.lpszClassName = kTestClass;
+        registered = RegisterClassA(&windowClass) != 0;
+    }
+    HWND hwnd = CreateWindowExA(0, kTestClass, "Ruvane test", kWindowStyle, 50, 50, 400, 400,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+// Which of the three part items bear a check mark, as a string such as "100".
+std::string CheckMarks(HWND hwnd) {
+    std::string marks;
+    for (UINT item : kPartItems) {
+        marks += (GetMenuState(GetMenu(hwnd), item, MF_BYCOMMAND) & MF_CHECKED) ? '1' : '0';
+    }
+    return marks;
+}
+
+class ViewerWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        hAppInstance = GetModuleHandleA(nullptr);
+        viewState = {0.0f, 0.0f, PartKind::Cylinder};
+        hwnd = CreateViewerWindow();
+        ASSERT_NE(hwnd, nullptr);
+        GetClientRect(hwnd, &client);
+        RecordMessages(hwnd);
+        ValidateRect(hwnd, nullptr);
+    }
+
+    void TearDown() override {
+        if (IsWindow(hwnd)) {
+            DestroyWindow(hwnd);
+        }
+        WPARAM code;
+        TakeQuitMessage(&code);
+    }
+
+    // Whether the last handling asked for a repaint of the whole client area, without erase.
+    bool RepaintRequested() {
+        const bool whole = WholeClientInvalid(hwnd);
+        EXPECT_FALSE(EraseRequested(hwnd)) << "the repaint asks for an erase";
+        ValidateRect(hwnd, nullptr);
+        return whole;
+    }
+
+    bool NothingInvalid() {
+        RECT update;
+        return !GetUpdateRect(hwnd, &update, FALSE);
+    }
+
+    HWND hwnd = nullptr;
+    RECT client = {};
+};
+
+TEST_F(ViewerWindow, CreationBindsAContextWithTheFixedState) {
+    ASSERT_NE(hRenderContext, nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), hRenderContext);
+    EXPECT_EQ(wglGetCurrentDC(), hWindowDC);
+    EXPECT_EQ(WindowFromDC(hWindowDC), hwnd);
+    // Wine offers no palette-based format: the viewer runs without a palette.
+    EXPECT_EQ(hPalette, nullptr);
+
+    PIXELFORMATDESCRIPTOR format = {};
+    const int index = GetPixelFormat(hWindowDC);
+    ASSERT_NE(index, 0);
+    DescribePixelFormat(hWindowDC, index, sizeof format, &format);
+    const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    EXPECT_EQ(format.dwFlags & wanted, wanted);
+    EXPECT_EQ(format.iPixelType, PFD_TYPE_RGBA);
+    EXPECT_GE(format.cColorBits, 24);
+    EXPECT_GE(format.cDepthBits, 24);
+
+    // The fixed state was set on this context once it was current.
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLint frontFace = 0, polygonMode[2] = {};
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_EQ(frontFace, GL_CCW);
+    EXPECT_EQ(polygonMode[0], GL_LINE);
+    EXPECT_EQ(polygonMode[1], GL_LINE);
+    GLfloat clear[4] = {}, colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(std::vector<float>(clear, clear + 4), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(std::vector<float>(colour, colour + 3), (std::vector<float>{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ViewerWindow, TheMenuBarIsTheClassMenuWithCylinderChecked) {
+    HMENU menu = GetMenu(hwnd);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(menu), 3);
+    const char* titles[] = {"&File", "Robot", "&Help"};
+    for (int i = 0; i < 3; ++i) {
+        char text[32] = {};
+        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, titles[i]);
+    }
+    EXPECT_EQ(CheckMarks(hwnd), "100");
+}
+
+struct SizeCase {
+    const char* name;
+    int width, height;
+    double halfWidth, halfHeight; // of the orthographic box
+};
+
+const SizeCase kSizeCases[] = {
+    {"Square400", 400, 400, 100, 100},       {"Wide300x150", 300, 150, 200, 100},
+    {"Tall150x300", 150, 300, 100, 200},     {"WidestWord", 65535, 300, 21845, 100},
+    {"TallestWord", 300, 65535, 100, 21845}, {"Height0", 300, 0, 30000, 100},
+};
+
+class ViewerWindowSize : public ViewerWindow, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ViewerWindowSize, ReachesTheViewWithTheZeroExtendedWords) {
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.width, c.height)), 0);
+    GLint maxViewport[2], viewport[4];
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], std::min(c.width, maxViewport[0]));
+    EXPECT_EQ(viewport[3], std::min(std::max(c.height, 1), maxViewport[1]));
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    EXPECT_FLOAT_EQ(projection[0], float(1.0 / c.halfWidth));
+    EXPECT_FLOAT_EQ(projection[5], float(1.0 / c.halfHeight));
+    EXPECT_FLOAT_EQ(projection[10], -0.01f);
+    GLint matrixMode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewerWindowSize, testing::ValuesIn(kSizeCases),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ViewerWindow, AMinimisedWindowSendsNothingInfiniteToOpenGL) {
+    EXPECT_EQ(SendMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0)), 0);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    for (GLfloat element : projection) {
+        EXPECT_TRUE(std::isfinite(element));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+struct KeyCase {
+    const char* name;
+    WPARAM key;
+    float xAngle, yAngle; // after the key, from (10, -10)
+};
+
+const KeyCase kKeyCases[] = {
+    {"Up", VK_UP, 5, -10},        {"Down", VK_DOWN, 15, -10}, {"Left", VK_LEFT, 10, -15},
+    {"Right", VK_RIGHT, 10, -5},  {"LetterA", 'A', 10, -10},  {"F10", VK_F10, 10, -10},
+    {"Space", VK_SPACE, 10, -10},
+};
+
+class ViewerWindowKey : public ViewerWindow, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ViewerWindowKey, TurnsTheViewAndRepaintsWithoutErase) {
+    const KeyCase& c = GetParam();
+    viewState = {10.0f, -10.0f, PartKind::Arm1};
+    EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, c.key, 1), 0);
+    EXPECT_EQ(viewState.xAngle, c.xAngle);
+    EXPECT_EQ(viewState.yAngle, c.yAngle);
+    EXPECT_EQ(viewState.part, PartKind::Arm1);
+    EXPECT_TRUE(RepaintRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ViewerWindowKey, testing::ValuesIn(kKeyCases),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Alt+F4 as the keyboard delivers it: bit 29 of lParam says Alt is down.
+constexpr LPARAM kAltF4 = (1 << 29) | 1;
+
+TEST_F(ViewerWindow, AKeyDownNeverReachesTheDefaultProcedure) {
+    // The default procedure closes the window on Alt+F4; as a key-down it is just a key.
+    EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, VK_F4, kAltF4), 0);
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(RepaintRequested());
+}
+
+struct PartCase {
+    const char* name;
+    WPARAM command;
+    PartKind part;
+    const char* marks;
+};
+
+const PartCase kPartCases[] = {
+    {"Cylinder", IDM_CYLINDER, PartKind::Cylinder, "100"},
+    {"Arm1", IDM_ARM1, PartKind::Arm1, "010"},
+    {"Arm2", IDM_ARM2, PartKind::Arm2, "001"},
+    // The notification code in the high word is not looked at.
+    {"Arm1FromAnAccelerator", MAKEWPARAM(IDM_ARM1, 1), PartKind::Arm1, "010"},
+};
+
+class ViewerWindowPart : public ViewerWindow, public testing::WithParamInterface<PartCase> {};
+
+TEST_P(ViewerWindowPart, SelectsThePartResetsTheViewChecksItAndRepaints) {
+    const PartCase& c = GetParam();
+    for (const PartCase& before : kPartCases) {
+        SendMessageA(hwnd, WM_COMMAND, before.command, 0);
+        viewState.xAngle = 35.0f;
+        viewState.yAngle = -20.0f;
+        ValidateRect(hwnd, nullptr);
+        EXPECT_EQ(SendMessageA(hwnd, WM_COMMAND, c.command, 0), 0);
+        EXPECT_EQ(viewState.part, c.part) << "after " << before.name;
+        EXPECT_EQ(viewState.xAngle, 0.0f);
+        EXPECT_EQ(viewState.yAngle, 0.0f);
+        EXPECT_FALSE(std::signbit(viewState.xAngle) || std::signbit(viewState.yAngle));
+        EXPECT_EQ(CheckMarks(hwnd), c.marks) << "after " << before.name;
+        EXPECT_TRUE(RepaintRequested()) << "after " << before.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, ViewerWindowPart, testing::ValuesIn(kPartCases),
+                         [](const testing::TestParamInfo<PartCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ViewerWindow, AnUnknownCommandChangesNothing) {
+    viewState = {15.0f, 5.0f, PartKind::Arm2};
+    for (WPARAM command : {WPARAM(0), WPARAM(1), WPARAM(40003), WPARAM(40014), WPARAM(65535)}) {
+        EXPECT_EQ(SendMessageA(hwnd, WM_COMMAND, command, 0), 0) << command;
+        EXPECT_TRUE(IsWindow(hwnd));
+        EXPECT_TRUE(NothingInvalid()) << command;
+    }
+    EXPECT_EQ(viewState.xAngle, 15.0f);
+    EXPECT_EQ(viewState.yAngle, 5.0f);
+    EXPECT_EQ(viewState.part, PartKind::Arm2);
+    EXPECT_EQ(CheckMarks(hwnd), "100");
+}
+
+// Closes the About dialog as soon as it is activated, noting its caption.
+std::string aboutCaption;
+HWND aboutOwner = nullptr;
+
+LRESULT CALLBACK CloseAboutOnActivate(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND dialog = reinterpret_cast<HWND>(wParam);
+        char className[16] = {}, caption[64] = {};
+        GetClassNameA(dialog, className, sizeof className);
+        if (std::string(className) == "#32770") {
+            GetWindowTextA(dialog, caption, sizeof caption);
+            aboutCaption = caption;
+            aboutOwner = GetWindow(dialog, GW_OWNER);
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(ViewerWindow, AboutOpensTheModalDialogAndRequestsNoRepaint) {
+    aboutCaption.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CBT, CloseAboutOnActivate, nullptr, GetCurrentThreadId());
+    viewState = {5.0f, 10.0f, PartKind::Arm2};
+    // Keep the dialog clear of the main window, so that closing it exposes nothing.
+    SetWindowPos(hwnd, nullptr, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ValidateRect(hwnd, nullptr);
+    EXPECT_EQ(SendMessageA(hwnd, WM_COMMAND, IDM_ABOUT, 0), 0);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(aboutCaption, "About OpenGL");
+    EXPECT_EQ(aboutOwner, hwnd);
+    EXPECT_EQ(viewState.xAngle, 5.0f);
+    EXPECT_EQ(viewState.part, PartKind::Arm2);
+    EXPECT_EQ(wglGetCurrentContext(), hRenderContext);
+    EXPECT_TRUE(IsWindowEnabled(hwnd));
+}
+
+struct ExitCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+const ExitCase kExitCases[] = {
+    {"FileExit", WM_COMMAND, IDM_EXIT, 0},
+    {"Close", WM_CLOSE, 0, 0},
+    {"AltF4", WM_SYSKEYDOWN, VK_F4, kAltF4},
+    {"SystemMenuClose", WM_SYSCOMMAND, SC_CLOSE, 0},
+};
+
+class ViewerWindowExit : public ViewerWindow, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ViewerWindowExit, DestroysTheWindowReleasesTheContextAndPostsQuitWithZero) {
+    const ExitCase& c = GetParam();
+    const HGLRC context = hRenderContext;
+    EXPECT_EQ(SendMessageA(hwnd, c.message, c.wParam, c.lParam), 0);
+    // A keyboard-driven close may be posted rather than sent.
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(hwnd));
+    WPARAM code = 99;
+    ASSERT_TRUE(TakeQuitMessage(&code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    EXPECT_FALSE(wglDeleteContext(context)) << "the context was still alive";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, ViewerWindowExit, testing::ValuesIn(kExitCases),
+                         [](const testing::TestParamInfo<ExitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ViewerWindow, PaletteMessagesWithoutAPaletteDoNothing) {
+    EXPECT_EQ(SendMessageA(hwnd, WM_QUERYNEWPALETTE, 0, 0), 0);
+    EXPECT_TRUE(NothingInvalid());
+    EXPECT_EQ(SendMessageA(hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(hwnd), 0), 0);
+    EXPECT_EQ(
+        SendMessageA(hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0), 0);
+    EXPECT_TRUE(NothingInvalid());
+}
+
+TEST_F(ViewerWindow, OtherMessagesGetTheDefaultResult) {
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    const POINT centre = {(window.left + window.right) / 2, (window.top + window.bottom) / 2};
+    EXPECT_EQ(SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTCLIENT);
+    EXPECT_EQ(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0), LRESULT(std::strlen("Ruvane test")));
+    EXPECT_EQ(SendMessageA(hwnd, WM_CHAR, 'a', 1), 0);
+    EXPECT_EQ(SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hWindowDC), 0), 0);
+}
+
+TEST_F(ViewerWindow, PaintDrawsTheGreyCylinderCentredOnWhite) {
+    const int width = client.right, height = client.bottom;
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    EXPECT_EQ(SendMessageA(hwnd, WM_PAINT, 0, 0), 0);
+    EXPECT_TRUE(NothingInvalid()) << "the paint validates the client area";
+
+    // 200 units along the shorter side, the origin at the centre; the 16-gon's top vertex
+    // is (0, 20) and its spokes meet at the centre.
+    const double scale = std::min(width, height) / 200.0;
+    const int centreX = width / 2, centreY = height / 2;
+    const int topY = centreY - int(std::lround(20 * scale));
+    const Rgb white = {255, 255, 255};
+    const auto grey = [](Rgb p) {
+        return p.red >= 120 && p.red <= 135 && p.red == p.green && p.green == p.blue;
+    };
+    const auto greyNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (grey(ReadScreenPixel(hwnd, x + dx, y + dy))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(greyNear(centreX, centreY)) << "no spoke at the centre";
+    EXPECT_TRUE(greyNear(centreX, topY)) << "no vertex at the top of the 16-gon";
+    EXPECT_EQ(ReadScreenPixel(hwnd, 2, 2), white);
+    EXPECT_EQ(ReadScreenPixel(hwnd, width - 3, height - 3), white);
+    EXPECT_EQ(ReadScreenPixel(hwnd, centreX, centreY - int(30 * scale)), white)
+        << "something drawn above the cylinder";
+}
+
+// The entry point, run for real: a CBT hook watches the creation, a thread timer looks at the
+// running program and leaves through File / Exit.
+struct EntryPointRun {
+    int cbtCreations = 0;
+    bool refuseCreation = false;
+    CREATESTRUCTA create = {};
+    std::string windowName;
+    HWND hwnd = nullptr;
+    bool visible = false;
+    RECT rect = {};
+    DWORD classStyle = 0;
+    HBRUSH background = nullptr;
+    HCURSOR cursor = nullptr;
+    int menuItems = 0;
+    std::string marks;
+    int timerFirings = 0;
+};
+
+EntryPointRun run;
+
+LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        char name[64] = {};
+        GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
+        if (std::string(name) == kViewerWindowName) {
+            const CBT_CREATEWNDA* creation = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
+            ++run.cbtCreations;
+            run.create = *creation->lpcs;
+            run.windowName = creation->lpcs->lpszName ? creation->lpcs->lpszName : "";
+            if (run.refuseCreation) {
+                return 1;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK InspectAndExit(HWND, UINT, UINT_PTR timer, DWORD) {
+    ++run.timerFirings;
+    KillTimer(nullptr, timer);
+    HWND hwnd = FindWindowA(kViewerWindowName, kViewerWindowName);
+    if (hwnd == nullptr) {
+        PostQuitMessage(77);
+        return;
+    }
+    run.hwnd = hwnd;
+    run.visible = IsWindowVisible(hwnd) && !IsIconic(hwnd);
+    GetWindowRect(hwnd, &run.rect);
+    run.classStyle = GetClassLongA(hwnd, GCL_STYLE);
+    run.background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND));
+    run.cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(hwnd, GCLP_HCURSOR));
+    run.menuItems = GetMenuItemCount(GetMenu(hwnd));
+    run.marks = CheckMarks(hwnd);
+    PostMessageA(hwnd, WM_COMMAND, IDM_EXIT, 0);
+}
+
+int RunWinMain(int showCommand, bool refuseCreation) {
+    run = EntryPointRun{};
+    run.refuseCreation = refuseCreation;
+    viewState = {0.0f, 0.0f, PartKind::Cylinder};
+    hAppInstance = nullptr;
+    HHOOK hook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, InspectAndExit);
+    char commandLine[] = "ignored arguments";
+    const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, showCommand);
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(hook);
+    return result;
+}
+
+class ViewerEntryPoint : public testing::TestWithParam<int> {
+  protected:
+    void TearDown() override {
+        UnregisterClassA(kViewerWindowName, GetModuleHandleA(nullptr));
+        WPARAM code;
+        TakeQuitMessage(&code);
+    }
+};
+
+TEST_P(ViewerEntryPoint, OpensTheWindowWithItsMenuAndReturnsZeroOnExit) {
+    EXPECT_EQ(RunWinMain(GetParam(), false), 0);
+    ASSERT_NE(run.hwnd, nullptr) << "no \"Robot Ruvane\" window appeared";
+    EXPECT_EQ(hAppInstance, GetModuleHandleA(nullptr));
+    EXPECT_EQ(run.cbtCreations, 1);
+    EXPECT_EQ(run.windowName, "Robot Ruvane");
+    EXPECT_EQ(run.create.style, LONG(kWindowStyle));
+    // The window manager adds the window-edge style to every captioned window itself.
+    EXPECT_EQ(run.create.dwExStyle & ~DWORD(WS_EX_WINDOWEDGE), 0u);
+    EXPECT_EQ(run.create.x, 50);
+    EXPECT_EQ(run.create.y, 50);
+    EXPECT_EQ(run.create.cx, 400);
+    EXPECT_EQ(run.create.cy, 400);
+    EXPECT_EQ(run.create.hwndParent, nullptr);
+    EXPECT_EQ(run.create.hInstance, GetModuleHandleA(nullptr));
+    EXPECT_EQ(run.create.lpCreateParams, nullptr);
+    EXPECT_EQ(run.rect.left, 50);
+    EXPECT_EQ(run.rect.top, 50);
+    EXPECT_EQ(run.rect.right - run.rect.left, 400);
+    EXPECT_EQ(run.rect.bottom - run.rect.top, 400);
+    EXPECT_TRUE(run.visible) << "shown with SW_SHOW whatever the show command says";
+    EXPECT_EQ(run.classStyle, DWORD(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(run.background, nullptr);
+    EXPECT_EQ(run.cursor, LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_EQ(run.menuItems, 3);
+    EXPECT_EQ(run.marks, "100");
+    EXPECT_FALSE(IsWindow(run.hwnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowCommands, ViewerEntryPoint,
+                         testing::Values(SW_SHOWNORMAL, SW_HIDE, SW_SHOWMINIMIZED),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "ShowCommand" + std::to_string(info.param);
+                         });
+
+TEST_F(ViewerEntryPoint, ReturnsZeroAtOnceWhenTheClassIsAlreadyRegistered) {
+    WNDCLASSA taken = {};
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = GetModuleHandleA(nullptr);
+    taken.lpszClassName = kViewerWindowName;
+    ASSERT_NE(RegisterClassA(&taken), 0);
+    EXPECT_EQ(RunWinMain(SW_SHOWNORMAL, false), 0);
+    EXPECT_EQ(run.cbtCreations, 0) << "a window was created";
+    EXPECT_EQ(run.timerFirings, 0) << "a message loop ran";
+}
+
+TEST_F(ViewerEntryPoint, ReturnsZeroAtOnceWhenTheWindowCannotBeCreated) {
+    EXPECT_EQ(RunWinMain(SW_SHOWNORMAL, true), 0);
+    EXPECT_EQ(run.cbtCreations, 1);
+    EXPECT_EQ(run.timerFirings, 0) << "a message loop ran";
+    WNDCLASSA kept;
+    EXPECT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), kViewerWindowName, &kept))
+        << "the class stays registered";
+}
+
+} // namespace
