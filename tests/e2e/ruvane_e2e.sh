@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# ruvane.exe as a user meets it: the window and its menu bar, the first frame, the arrow keys,
+# the Robot menu by keyboard and by mouse, the About dialog, and each way out.
+#   ruvane_e2e.sh path/to/ruvane.exe path/to/window_probe.exe
+set -uo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+exe=$1
+probe=$2
+
+# Model point (x, y) to window pixels, under the viewer's projection: 200 units along the
+# client area's shorter side, the origin at its centre.
+to_pixel() { # to_pixel X Y -> "column row" in window coordinates
+    awk -v x="$1" -v y="$2" -v cw="$cw" -v ch="$ch" -v cx="$cx" -v cy="$cy" 'BEGIN {
+        s = (cw < ch ? cw : ch) / 200.0
+        printf "%d %d\n", cx + cw / 2.0 + x * s, cy + ch / 2.0 - y * s }'
+}
+# The cylinder's 16 rim vertices, 20 units from the axis, from the top clockwise.
+rim_vertices() {
+    awk 'BEGIN { step = 0.39268749952316284; for (k = 0; k < 16; ++k)
+        printf "%.6f %.6f\n", 20 * sin(k * step), 20 * cos(k * step) }'
+}
+grey_at() { # grey_at IMAGE X Y (model coordinates)
+    local column row
+    read -r column row < <(to_pixel "$2" "$3")
+    grey_near "$1" "$column" "$row"
+}
+white_at() {
+    local column row
+    read -r column row < <(to_pixel "$2" "$3")
+    white_around "$1" "$column" "$row"
+}
+# menu_bar_item IMAGE N: "x y" of the middle of the menu bar's Nth title, found as the Nth run
+# of columns with dark (text) pixels in the menu bar just above the client area.
+menu_bar_item() {
+    convert "$1" -alpha off -crop "${cw}x12+$cx+$((cy - 16))" +repage -colorspace gray txt:- |
+        awk -F'[,: ()]+' -v n="$2" -v cx="$cx" -v y=$((cy - 10)) '
+            NR > 1 && $4 < 100 { dark[$1] = 1; if ($1 > last) last = $1 }
+            END {
+                run = 0; gap = 99
+                for (x = 0; x <= last; ++x) {
+                    if (dark[x]) {
+                        if (gap >= 6) { ++run; start[run] = x }
+                        end[run] = x; gap = 0
+                    } else ++gap
+                }
+                if (n <= run) printf "%d %d\n", cx + (start[n] + end[n]) / 2, y
+            }'
+}
+# The windows shown now, one id a line.
+visible_windows() {
+    xdotool search --onlyvisible --name '' 2>/dev/null | sort
+}
+keys() { # keys KEY COUNT
+    local i
+    for i in $(seq 1 "$2"); do
+        xdotool key "$1"
+    done
+    sleep 1
+}
+
+start_program "$exe" "Robot Ruvane" || exit 1
+xdotool windowfocus --sync "$e2e_window"
+read -r x y w h < <(window_geometry)
+check "window at 50,50 (got $x,$y)" [ "$x,$y" = "50,50" ]
+check "window 400x400 outside (got ${w}x$h)" [ "${w}x$h" = "400x400" ]
+
+first=$(shot first)
+read -r cx cy cw ch < <(wine "$probe" client "Robot Ruvane" 2>/dev/null | tr -d '\r')
+check "a client area below the caption and the menu bar (${cw}x$ch at $cx,$cy)" \
+    [ "${cw:-0}" -gt 350 ] && [ "${cy:-0}" -gt 30 ]
+titles=0
+for n in 1 2 3; do
+    [ -n "$(menu_bar_item "$first" $n)" ] && titles=$((titles + 1))
+done
+check "three titles on the menu bar (found $titles)" [ $titles -eq 3 ] && [ -z "$(menu_bar_item "$first" 4)" ]
+missing=0
+while read -r vx vy; do
+    grey_at "$first" "$vx" "$vy" || missing=$((missing + 1))
+done < <(rim_vertices)
+check "the first frame shows the 16-gon's vertices where the projection puts them ($missing missing)" \
+    [ $missing -eq 0 ]
+check "the spokes meet at the centre" grey_at "$first" 0 0
+check "nothing beyond the cylinder" white_at "$first" 0 30 && white_at "$first" -30 0
+
+# Down turns the part 5 degrees about the screen's horizontal axis: 18 presses stand it on its
+# side, its top cap now facing down the screen.
+keys Down 18
+tilted=$(shot tilted)
+check "after 18 x Down the cylinder lies below the centre" \
+    grey_at "$tilted" 0 -10 && grey_at "$tilted" 0 -20 && white_at "$tilted" 0 10
+# Right turns it about its own vertical axis; back up first, then 18 x Right.
+keys Up 18
+keys Right 18
+turned=$(shot turned)
+check "after 18 x Right the cylinder lies right of the centre" \
+    grey_at "$turned" 10 0 && grey_at "$turned" 20 10 && white_at "$turned" -10 0
+
+# Robot / Arm1 with the keyboard: F10 opens the menu bar on File, Right moves to Robot, Down
+# opens it on Cylinder, Down again reaches Arm1.
+xdotool windowfocus --sync "$e2e_window" key F10 Right Down Down Return
+sleep 1.5
+arm1=$(shot arm1)
+check "Robot / Arm1 by keyboard shows Arm1 at its first view" \
+    grey_at "$arm1" -70 0 && grey_at "$arm1" 15 0 && white_at "$arm1" 0 20 && white_at "$arm1" -78 0
+
+# Robot / Arm2 with the mouse: the popup is a window of its own, three items high.
+read -r rx ry < <(menu_bar_item "$first" 2)
+before=$(visible_windows)
+xdotool mousemove --window "$e2e_window" "$rx" "$ry" click 1
+sleep 1
+popup=$(comm -13 <(echo "$before") <(visible_windows) | head -n 1)
+check "clicking \"Robot\" opens its popup" [ -n "$popup" ]
+read -r px py pw ph < <(e2e_window=$popup window_geometry)
+xdotool mousemove $((px + pw / 2)) $((py + ph * 5 / 6)) click 1
+sleep 1.5
+arm2=$(shot arm2)
+check "Robot / Arm2 by mouse shows Arm2 at its first view" \
+    grey_at "$arm2" -50 0 && grey_at "$arm2" 10 0 && white_at "$arm2" -60 0 && white_at "$arm2" -70 0
+
+# Help / About from the keyboard: F10 on File, Right twice to Help.
+xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^About OpenGL\$" | head -n 1)
+check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
+probed=
+for attempt in $(seq 1 10); do
+    probed=$(wine "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
+    grep -q '^probe GL_RENDERER: ' <<<"$probed" && break
+    sleep 0.5
+done
+renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
+check "the dialog shows the renderer's own string ($renderer)" \
+    [ -n "$renderer" ] && grep -qxF "1001: $renderer" <<<"$probed"
+check "the dialog lists the no-error text first" grep -qx "1007: no error" <<<"$probed"
+read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")
+xdotool mousemove --window "$dialog" "${okx:-0}" "${oky:-0}" click 1
+sleep 1
+check "OK closes the dialog" bash -c "! xdotool search --onlyvisible --name '^About OpenGL\$' >/dev/null"
+
+# File / Exit from the keyboard.
+xdotool windowfocus --sync "$e2e_window" key F10 Down Return
+stop_program
+check "File / Exit ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+
+start_program "$exe" "Robot Ruvane" || exit 1
+read -r x y w h < <(window_geometry)
+xdotool mousemove --window "$e2e_window" $((w - 10)) 11 click 1
+stop_program
+check "the close box ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+
+start_program "$exe" "Robot Ruvane" || exit 1
+xdotool windowfocus --sync "$e2e_window" key alt+F4
+stop_program
+check "Alt+F4 ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+
+check_summary
