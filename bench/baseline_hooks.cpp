@@ -1,5 +1,5 @@
 // The baseline's side of the harness: its model step is the timer messages it has taken, and its
-// breakdown times the clear and the swap apart.
+// breakdown times the clear and the swap apart, and what the first drawing costs.
 #include "baseline_window.h"
 #include "bench_harness.h"
 
@@ -10,6 +10,18 @@ std::uint64_t ModelFingerprint() {
 }
 
 void RunBreakdown(HWND, int frames) {
+    // The first thing drawn that is more than a clear: what it costs to make it possible.
+    ReportFirstCall("rectangle", [] {
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glRectf(-0.5f, -0.5f, 0.5f, 0.5f);
+        glFinish();
+    });
+    ReportFirstCall("outlines", [] {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glRectf(-0.5f, -0.5f, 0.5f, 0.5f);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glFinish();
+    });
     ReportPiece("clear_finish", CpuMsPerFrame(frames, [] {
                     glClear(GL_COLOR_BUFFER_BIT);
                     glFinish();

@@ -1,7 +1,7 @@
 // Runs a program's own entry point and window procedure with its main window watched: when the
 // first frame is swapped, how many timer messages arrive and advance the model, what a frame costs.
 //   harness [--ticks SECONDS] [--frames COUNT] [--drive timer|key] [--command ID]...
-//           [--breakdown yes]
+//           [--breakdown FRAMES]
 // Prints one "name value" line per figure on stdout.
 #include "bench_harness.h"
 
@@ -28,7 +28,7 @@ struct Options {
     int frames = 0;
     UINT driveMessage = WM_TIMER;
     std::vector<WORD> commands;
-    bool breakdown = false;
+    int breakdownFrames = 0;
 };
 
 struct FramePhase {
@@ -167,8 +167,8 @@ LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         memory.cb = sizeof memory;
         GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
         peakWorkingSet = memory.PeakWorkingSetSize;
-        if (options.breakdown) {
-            RunBreakdown(hwnd, options.frames);
+        if (options.breakdownFrames > 0) {
+            RunBreakdown(hwnd, options.breakdownFrames);
         }
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 0;
@@ -206,7 +206,7 @@ bool ParseOptions(int argc, char** argv) {
         } else if (option == "--drive") {
             options.driveMessage = std::strcmp(value, "key") == 0 ? WM_KEYDOWN : WM_TIMER;
         } else if (option == "--breakdown") {
-            options.breakdown = std::strcmp(value, "yes") == 0;
+            options.breakdownFrames = std::atoi(value);
         } else if (option == "--command") {
             options.commands.push_back(WORD(std::atoi(value)));
         } else {
@@ -233,11 +233,22 @@ void ReportPiece(const char* piece, double cpuMs) {
     std::printf("breakdown_%s %.4f\n", piece, cpuMs);
 }
 
+void ReportFirstCall(const char* piece, void (*once)()) {
+    const double start = Seconds();
+    once();
+    const double wallMs = (Seconds() - start) * 1000.0;
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    std::printf("first_%s_wall_ms %.1f\nfirst_%s_peak_working_set %lu\n", piece, wallMs, piece,
+                static_cast<unsigned long>(memory.PeakWorkingSetSize));
+}
+
 int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: %s [--ticks SECONDS] [--frames COUNT] [--drive timer|key] "
-                     "[--command ID]... [--breakdown yes]\n",
+                     "[--command ID]... [--breakdown FRAMES]\n",
                      argv[0]);
         return 2;
     }

@@ -20,3 +20,7 @@ double CpuMsPerFrame(int frames, void (*frame)());
 
 // Prints a breakdown line.
 void ReportPiece(const char* piece, double cpuMs);
+
+// Wall milliseconds of one call of `once`, and the peak working set after it, as
+// "first_<piece>_wall_ms" and "first_<piece>_peak_working_set" lines.
+void ReportFirstCall(const char* piece, void (*once)());

@@ -41,7 +41,7 @@ std::uint64_t ModelFingerprint() {
     return ((std::uint64_t(x) << 32) | y) ^ std::uint64_t(viewState.part);
 }
 
-void RunBreakdown(HWND, int frames) {
+void RunBreakdown(HWND hwnd, int frames) {
     ReportPiece("clear_swap", CpuMsPerFrame(frames, [] {
                     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                     SwapBuffers(hWindowDC);
@@ -88,5 +88,15 @@ void RunBreakdown(HWND, int frames) {
                    glEnable(GL_DEPTH_TEST);
                    SwapBuffers(hWindowDC);
                }));
+        // Every primitive through the whole pipeline onto a single pixel: what is left is the
+        // cost per primitive rather than per pixel.
+        glViewport(0, 0, 1, 1);
+        Report(part.name, "frame_one_pixel_swap", CpuMsPerFrame(frames, [] {
+                   RenderFrame(viewState);
+                   SwapBuffers(hWindowDC);
+               }));
+        RECT client;
+        GetClientRect(hwnd, &client);
+        glViewport(0, 0, client.right, client.bottom);
     }
 }

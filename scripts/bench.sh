@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Measures both programs against a bare WGL window built the same way, side by side in one run,
 # under Wine on Xvfb, and prints each figure as the median of several runs with its ratio:
-#   scripts/bench.sh [runs]          (default 5; BENCH_TICK_SECONDS, BENCH_FRAMES to change)
+#   scripts/bench.sh [runs]     (default 5; BENCH_TICK_SECONDS, BENCH_FRAMES and
+#                               BENCH_BREAKDOWN_FRAMES change the lengths)
+# After the figures it prints a breakdown: the pieces of each frame timed apart in the program's
+# own context, and what the first drawing costs.
 # Not part of the tests: the figures depend on the machine and on what else it is doing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 tick_seconds=${BENCH_TICK_SECONDS:-5}
-frames=${BENCH_FRAMES:-500}
+frames=${BENCH_FRAMES:-1000}
+breakdown=(--breakdown "${BENCH_BREAKDOWN_FRAMES:-200}")
 scripts/setup.sh >&2
 
 build=build/win32-bench
@@ -39,18 +43,23 @@ for run in $(seq 1 "$runs"); do
     echo "bench: run $run of $runs" >&2
     # Alternate the order, so that neither side always runs on a warmer machine.
     if [ $((run % 2)) = 1 ]; then
-        run_harness "$run" baseline "$bench/bench_baseline.exe" --ticks "$tick_seconds" --frames "$frames"
-        run_harness "$run" tarvex1 "$bench/bench_tarvex1.exe" --ticks "$tick_seconds" --frames "$frames"
+        run_harness "$run" baseline "$bench/bench_baseline.exe" --ticks "$tick_seconds" \
+            --frames "$frames" "${breakdown[@]}"
+        run_harness "$run" tarvex1 "$bench/bench_tarvex1.exe" --ticks "$tick_seconds" \
+            --frames "$frames" "${breakdown[@]}"
     else
-        run_harness "$run" tarvex1 "$bench/bench_tarvex1.exe" --ticks "$tick_seconds" --frames "$frames"
-        run_harness "$run" baseline "$bench/bench_baseline.exe" --ticks "$tick_seconds" --frames "$frames"
+        run_harness "$run" tarvex1 "$bench/bench_tarvex1.exe" --ticks "$tick_seconds" \
+            --frames "$frames" "${breakdown[@]}"
+        run_harness "$run" baseline "$bench/bench_baseline.exe" --ticks "$tick_seconds" \
+            --frames "$frames" "${breakdown[@]}"
     fi
     if [ -f "$bench/bench_ruvane.exe" ]; then
         # The viewer has no timer: every frame follows a right-arrow key, and the baseline's
         # frames follow the same key. Its baseline asks for the viewer's pixel format.
         run_harness "$run" viewer_baseline "$bench/bench_baseline_viewer.exe" --drive key \
-            --frames "$frames"
-        run_harness "$run" ruvane "$bench/bench_ruvane.exe" --drive key --frames "$frames" "${parts[@]}"
+            --frames "$frames" "${breakdown[@]}"
+        run_harness "$run" ruvane "$bench/bench_ruvane.exe" --drive key --frames "$frames" \
+            "${parts[@]}" "${breakdown[@]}"
     fi
 done
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
@@ -107,6 +116,29 @@ awk -F'|' -v figures="$figures" '
         printf "%-42s %12.3f %12.3f %8s  %s\n", $1, median(project, np) / $6, median(base, nb) / $6,
             nr ? sprintf("%.3f", median(ratio, nr)) : "-", $7
     }' "$table"
+echo
+echo "Breakdown, medians: CPU ms per frame of each piece in the program's own context; the first"
+echo "drawing's wall ms and the peak working set (MB) after it"
+awk -v runs="$runs" '
+    function median(list, n,    i, j, t) {
+        for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
+            t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+        return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+    }
+    $3 ~ /^(breakdown|first)_/ {
+        key = $2 " " $3
+        if (!(key in count)) order[++keys] = key
+        values[key, ++count[key]] = $3 ~ /working_set/ ? $4 / 1048576 : $4
+    }
+    END {
+        for (k = 1; k <= keys; ++k) {
+            key = order[k]
+            for (i = 1; i <= count[key]; ++i) list[i] = values[key, i]
+            split(key, part, " ")
+            sub(/^breakdown_/, "", part[2])
+            printf "  %-16s %-36s %10.3f\n", part[1], part[2], median(list, count[key])
+        }
+    }' "$figures"
 if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
     echo
     echo "Wine's i386 processes ran under qemu-user (this kernel cannot run i386 code): times and"
