@@ -37,6 +37,11 @@ bool WholeClientInvalid(HWND hwnd);
 // window procedure and reports whether a WM_ERASEBKGND reached it.
 bool EraseRequested(HWND hwnd);
 
+// Points this module's import of `function` from `dll` at `replacement`, so that a test can
+// record the platform calls the code under test makes; returns the previous target, or null
+// when the module does not import it by name.
+void* PatchImport(const char* dll, const char* function, void* replacement);
+
 // Routes a window's messages through a recorder before its own procedure, so that a test can
 // see which messages reached DefWindowProcA's caller and which were sent.
 void RecordMessages(HWND hwnd);
