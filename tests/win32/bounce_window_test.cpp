@@ -231,39 +231,13 @@ TEST_F(BounceWindow, UnhandledMessagesGetTheDefaultResult) {
 // The entry point, run for real: a CBT hook watches the creation, a thread timer looks at the
 // running program and closes it.
 struct EntryPointRun {
-    int cbtCreations = 0;
-    bool refuseCreation = false;
-    CREATESTRUCTA create = {};
-    std::string className, windowName;
+    CreationWatch watch;
     HWND hwnd = nullptr;
-    bool visible = false, iconic = false;
-    RECT rect = {};
-    DWORD classStyle = 0;
-    HBRUSH background = nullptr;
-    HCURSOR cursor = nullptr;
-    HMENU menu = nullptr;
+    WindowFacts window;
     int timerFirings = 0;
 };
 
 EntryPointRun run;
-
-LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND) {
-        const CBT_CREATEWNDA* creation = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
-        char name[64] = {};
-        GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
-        if (std::string(name) == kWindowName) {
-            ++run.cbtCreations;
-            run.create = *creation->lpcs;
-            run.className = name;
-            run.windowName = creation->lpcs->lpszName ? creation->lpcs->lpszName : "";
-            if (run.refuseCreation) {
-                return 1;
-            }
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
     ++run.timerFirings;
@@ -278,26 +252,21 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
         return;
     }
     run.hwnd = hwnd;
-    run.visible = IsWindowVisible(hwnd);
-    run.iconic = IsIconic(hwnd);
-    GetWindowRect(hwnd, &run.rect);
-    run.classStyle = GetClassLongA(hwnd, GCL_STYLE);
-    run.background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND));
-    run.cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(hwnd, GCLP_HCURSOR));
-    run.menu = GetMenu(hwnd);
+    run.window = InspectWindow(hwnd);
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
 }
 
 int RunWinMain(int showCommand, bool refuseCreation) {
     run = EntryPointRun{};
-    run.refuseCreation = refuseCreation;
+    run.watch.className = kWindowName;
+    run.watch.refuse = refuseCreation;
     bounceState = kInitialBounceState;
-    HHOOK hook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+    WatchCreation(&run.watch);
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, InspectAndClose);
     char commandLine[] = "ignored arguments";
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, showCommand);
     KillTimer(nullptr, timer);
-    UnhookWindowsHookEx(hook);
+    StopWatchingCreation();
     return result;
 }
 
@@ -313,30 +282,30 @@ class BounceEntryPoint : public testing::TestWithParam<int> {
 TEST_P(BounceEntryPoint, OpensTheWindowAnimatesItAndReturnsZeroWhenClosed) {
     EXPECT_EQ(RunWinMain(GetParam(), false), 0);
     ASSERT_NE(run.hwnd, nullptr) << "no \"Tarvex\" window appeared";
-    EXPECT_EQ(run.cbtCreations, 1);
-    EXPECT_EQ(run.windowName, "Tarvex");
-    EXPECT_EQ(run.create.style, LONG(kWindowStyle));
+    EXPECT_EQ(run.watch.creations, 1);
+    EXPECT_EQ(run.watch.windowName, "Tarvex");
+    EXPECT_EQ(run.watch.create.style, LONG(kWindowStyle));
     // The window manager adds the window-edge style to every captioned window itself.
-    EXPECT_EQ(run.create.dwExStyle & ~DWORD(WS_EX_WINDOWEDGE), 0u);
-    EXPECT_EQ(run.create.x, 100);
-    EXPECT_EQ(run.create.y, 100);
-    EXPECT_EQ(run.create.cx, 250);
-    EXPECT_EQ(run.create.cy, 250);
-    EXPECT_EQ(run.create.hwndParent, nullptr);
-    EXPECT_EQ(run.create.hMenu, nullptr);
-    EXPECT_EQ(run.create.lpCreateParams, nullptr);
-    EXPECT_EQ(run.create.hInstance, GetModuleHandleA(nullptr));
-    EXPECT_EQ(run.rect.left, 100);
-    EXPECT_EQ(run.rect.top, 100);
-    EXPECT_EQ(run.rect.right - run.rect.left, 250);
-    EXPECT_EQ(run.rect.bottom - run.rect.top, 250);
+    EXPECT_EQ(run.watch.create.dwExStyle & ~DWORD(WS_EX_WINDOWEDGE), 0u);
+    EXPECT_EQ(run.watch.create.x, 100);
+    EXPECT_EQ(run.watch.create.y, 100);
+    EXPECT_EQ(run.watch.create.cx, 250);
+    EXPECT_EQ(run.watch.create.cy, 250);
+    EXPECT_EQ(run.watch.create.hwndParent, nullptr);
+    EXPECT_EQ(run.watch.create.hMenu, nullptr);
+    EXPECT_EQ(run.watch.create.lpCreateParams, nullptr);
+    EXPECT_EQ(run.watch.create.hInstance, GetModuleHandleA(nullptr));
+    EXPECT_EQ(run.window.rect.left, 100);
+    EXPECT_EQ(run.window.rect.top, 100);
+    EXPECT_EQ(run.window.rect.right - run.window.rect.left, 250);
+    EXPECT_EQ(run.window.rect.bottom - run.window.rect.top, 250);
     // Shown with SW_SHOW whatever the show command says.
-    EXPECT_TRUE(run.visible);
-    EXPECT_FALSE(run.iconic);
-    EXPECT_EQ(run.classStyle, DWORD(CS_HREDRAW | CS_VREDRAW));
-    EXPECT_EQ(run.background, nullptr);
-    EXPECT_EQ(run.cursor, LoadCursorA(nullptr, IDC_ARROW));
-    EXPECT_EQ(run.menu, nullptr);
+    EXPECT_TRUE(run.window.visible);
+    EXPECT_FALSE(run.window.iconic);
+    EXPECT_EQ(run.window.classStyle, DWORD(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(run.window.background, nullptr);
+    EXPECT_EQ(run.window.cursor, LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_EQ(run.window.menu, nullptr);
     EXPECT_GE(bounceState.squareX, 104.0f) << "the square did not move";
     EXPECT_FALSE(IsWindow(run.hwnd));
 }
@@ -354,13 +323,13 @@ TEST_F(BounceEntryPoint, ReturnsZeroAtOnceWhenTheClassIsAlreadyRegistered) {
     taken.lpszClassName = kWindowName;
     ASSERT_NE(RegisterClassA(&taken), 0);
     EXPECT_EQ(RunWinMain(SW_SHOWNORMAL, false), 0);
-    EXPECT_EQ(run.cbtCreations, 0) << "a window was created";
+    EXPECT_EQ(run.watch.creations, 0) << "a window was created";
     EXPECT_EQ(run.timerFirings, 0) << "a message loop ran";
 }
 
 TEST_F(BounceEntryPoint, ReturnsZeroAtOnceWhenTheWindowCannotBeCreated) {
     EXPECT_EQ(RunWinMain(SW_SHOWNORMAL, true), 0);
-    EXPECT_EQ(run.cbtCreations, 1);
+    EXPECT_EQ(run.watch.creations, 1);
     EXPECT_EQ(run.timerFirings, 0) << "a message loop ran";
     WNDCLASSA kept;
     EXPECT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), kWindowName, &kept))

@@ -3,7 +3,6 @@
 // so that each test compares the calls really made with a table of the calls expected.
 #include "palette_entries.h"
 #include "pixel_format.h"
-
 #include "wine_test_support.h"
 
 #include <gtest/gtest.h>

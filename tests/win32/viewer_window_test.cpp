@@ -392,39 +392,15 @@ TEST_F(ViewerWindow, PaintDrawsTheGreyCylinderCentredOnWhite) {
 // The entry point, run for real: a CBT hook watches the creation, a thread timer looks at the
 // running program and leaves through File / Exit.
 struct EntryPointRun {
-    int cbtCreations = 0;
-    bool refuseCreation = false;
-    CREATESTRUCTA create = {};
-    std::string windowName;
+    CreationWatch watch;
     HWND hwnd = nullptr;
-    bool visible = false;
-    RECT rect = {};
-    DWORD classStyle = 0;
-    HBRUSH background = nullptr;
-    HCURSOR cursor = nullptr;
+    WindowFacts window;
     int menuItems = 0;
     std::string marks;
     int timerFirings = 0;
 };
 
 EntryPointRun run;
-
-LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND) {
-        char name[64] = {};
-        GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
-        if (std::string(name) == kViewerWindowName) {
-            const CBT_CREATEWNDA* creation = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
-            ++run.cbtCreations;
-            run.create = *creation->lpcs;
-            run.windowName = creation->lpcs->lpszName ? creation->lpcs->lpszName : "";
-            if (run.refuseCreation) {
-                return 1;
-            }
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 void CALLBACK InspectAndExit(HWND, UINT, UINT_PTR timer, DWORD) {
     ++run.timerFirings;
@@ -435,27 +411,24 @@ void CALLBACK InspectAndExit(HWND, UINT, UINT_PTR timer, DWORD) {
         return;
     }
     run.hwnd = hwnd;
-    run.visible = IsWindowVisible(hwnd) && !IsIconic(hwnd);
-    GetWindowRect(hwnd, &run.rect);
-    run.classStyle = GetClassLongA(hwnd, GCL_STYLE);
-    run.background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND));
-    run.cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(hwnd, GCLP_HCURSOR));
-    run.menuItems = GetMenuItemCount(GetMenu(hwnd));
+    run.window = InspectWindow(hwnd);
+    run.menuItems = GetMenuItemCount(run.window.menu);
     run.marks = CheckMarks(hwnd);
     PostMessageA(hwnd, WM_COMMAND, IDM_EXIT, 0);
 }
 
 int RunWinMain(int showCommand, bool refuseCreation) {
     run = EntryPointRun{};
-    run.refuseCreation = refuseCreation;
+    run.watch.className = kViewerWindowName;
+    run.watch.refuse = refuseCreation;
     viewState = {0.0f, 0.0f, PartKind::Cylinder};
     hAppInstance = nullptr;
-    HHOOK hook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+    WatchCreation(&run.watch);
     const UINT_PTR timer = SetTimer(nullptr, 0, 200, InspectAndExit);
     char commandLine[] = "ignored arguments";
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, showCommand);
     KillTimer(nullptr, timer);
-    UnhookWindowsHookEx(hook);
+    StopWatchingCreation();
     return result;
 }
 
@@ -472,26 +445,27 @@ TEST_P(ViewerEntryPoint, OpensTheWindowWithItsMenuAndReturnsZeroOnExit) {
     EXPECT_EQ(RunWinMain(GetParam(), false), 0);
     ASSERT_NE(run.hwnd, nullptr) << "no \"Robot Ruvane\" window appeared";
     EXPECT_EQ(hAppInstance, GetModuleHandleA(nullptr));
-    EXPECT_EQ(run.cbtCreations, 1);
-    EXPECT_EQ(run.windowName, "Robot Ruvane");
-    EXPECT_EQ(run.create.style, LONG(kWindowStyle));
+    EXPECT_EQ(run.watch.creations, 1);
+    EXPECT_EQ(run.watch.windowName, "Robot Ruvane");
+    EXPECT_EQ(run.watch.create.style, LONG(kWindowStyle));
     // The window manager adds the window-edge style to every captioned window itself.
-    EXPECT_EQ(run.create.dwExStyle & ~DWORD(WS_EX_WINDOWEDGE), 0u);
-    EXPECT_EQ(run.create.x, 50);
-    EXPECT_EQ(run.create.y, 50);
-    EXPECT_EQ(run.create.cx, 400);
-    EXPECT_EQ(run.create.cy, 400);
-    EXPECT_EQ(run.create.hwndParent, nullptr);
-    EXPECT_EQ(run.create.hInstance, GetModuleHandleA(nullptr));
-    EXPECT_EQ(run.create.lpCreateParams, nullptr);
-    EXPECT_EQ(run.rect.left, 50);
-    EXPECT_EQ(run.rect.top, 50);
-    EXPECT_EQ(run.rect.right - run.rect.left, 400);
-    EXPECT_EQ(run.rect.bottom - run.rect.top, 400);
-    EXPECT_TRUE(run.visible) << "shown with SW_SHOW whatever the show command says";
-    EXPECT_EQ(run.classStyle, DWORD(CS_HREDRAW | CS_VREDRAW));
-    EXPECT_EQ(run.background, nullptr);
-    EXPECT_EQ(run.cursor, LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_EQ(run.watch.create.dwExStyle & ~DWORD(WS_EX_WINDOWEDGE), 0u);
+    EXPECT_EQ(run.watch.create.x, 50);
+    EXPECT_EQ(run.watch.create.y, 50);
+    EXPECT_EQ(run.watch.create.cx, 400);
+    EXPECT_EQ(run.watch.create.cy, 400);
+    EXPECT_EQ(run.watch.create.hwndParent, nullptr);
+    EXPECT_EQ(run.watch.create.hInstance, GetModuleHandleA(nullptr));
+    EXPECT_EQ(run.watch.create.lpCreateParams, nullptr);
+    EXPECT_EQ(run.window.rect.left, 50);
+    EXPECT_EQ(run.window.rect.top, 50);
+    EXPECT_EQ(run.window.rect.right - run.window.rect.left, 400);
+    EXPECT_EQ(run.window.rect.bottom - run.window.rect.top, 400);
+    EXPECT_TRUE(run.window.visible && !run.window.iconic)
+        << "shown with SW_SHOW whatever the show command says";
+    EXPECT_EQ(run.window.classStyle, DWORD(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(run.window.background, nullptr);
+    EXPECT_EQ(run.window.cursor, LoadCursorA(nullptr, IDC_ARROW));
     EXPECT_EQ(run.menuItems, 3);
     EXPECT_EQ(run.marks, "100");
     EXPECT_FALSE(IsWindow(run.hwnd));
@@ -510,13 +484,13 @@ TEST_F(ViewerEntryPoint, ReturnsZeroAtOnceWhenTheClassIsAlreadyRegistered) {
     taken.lpszClassName = kViewerWindowName;
     ASSERT_NE(RegisterClassA(&taken), 0);
     EXPECT_EQ(RunWinMain(SW_SHOWNORMAL, false), 0);
-    EXPECT_EQ(run.cbtCreations, 0) << "a window was created";
+    EXPECT_EQ(run.watch.creations, 0) << "a window was created";
     EXPECT_EQ(run.timerFirings, 0) << "a message loop ran";
 }
 
 TEST_F(ViewerEntryPoint, ReturnsZeroAtOnceWhenTheWindowCannotBeCreated) {
     EXPECT_EQ(RunWinMain(SW_SHOWNORMAL, true), 0);
-    EXPECT_EQ(run.cbtCreations, 1);
+    EXPECT_EQ(run.watch.creations, 1);
     EXPECT_EQ(run.timerFirings, 0) << "a message loop ran";
     WNDCLASSA kept;
     EXPECT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), kViewerWindowName, &kept))

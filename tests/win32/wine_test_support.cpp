@@ -7,6 +7,25 @@
 namespace {
 
 WNDPROC originalProc = nullptr;
+CreationWatch* creationWatch = nullptr;
+HHOOK creationHook = nullptr;
+
+LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && creationWatch != nullptr) {
+        char name[64] = {};
+        GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
+        if (creationWatch->className == name) {
+            const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+            ++creationWatch->creations;
+            creationWatch->create = *create;
+            creationWatch->windowName = create->lpszName ? create->lpszName : "";
+            if (creationWatch->refuse) {
+                return 1;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     RecordedMessages().push_back(message);
@@ -106,6 +125,29 @@ void* PatchImport(const char* dll, const char* function, void* replacement) {
         }
     }
     return nullptr;
+}
+
+void WatchCreation(CreationWatch* watch) {
+    creationWatch = watch;
+    creationHook = SetWindowsHookExA(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
+}
+
+void StopWatchingCreation() {
+    UnhookWindowsHookEx(creationHook);
+    creationHook = nullptr;
+    creationWatch = nullptr;
+}
+
+WindowFacts InspectWindow(HWND hwnd) {
+    WindowFacts facts;
+    facts.visible = IsWindowVisible(hwnd);
+    facts.iconic = IsIconic(hwnd);
+    GetWindowRect(hwnd, &facts.rect);
+    facts.classStyle = GetClassLongA(hwnd, GCL_STYLE);
+    facts.background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND));
+    facts.cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(hwnd, GCLP_HCURSOR));
+    facts.menu = GetMenu(hwnd);
+    return facts;
 }
 
 void RecordMessages(HWND hwnd) {

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Rgb {
@@ -36,6 +37,32 @@ bool WholeClientInvalid(HWND hwnd);
 // Whether the pending update region asks for an erase: flushes pending erases through the
 // window procedure and reports whether a WM_ERASEBKGND reached it.
 bool EraseRequested(HWND hwnd);
+
+// What a WH_CBT hook on this thread saw of the creation of windows of one class.
+struct CreationWatch {
+    std::string className;
+    bool refuse = false; // fail the creation, as the system may
+    int creations = 0;
+    CREATESTRUCTA create = {}; // the arguments of the last creation
+    std::string windowName;
+};
+
+// Watches the creations of `watch->className` windows until StopWatchingCreation.
+void WatchCreation(CreationWatch* watch);
+void StopWatchingCreation();
+
+// A running top-level window as its user and its class describe it.
+struct WindowFacts {
+    bool visible = false;
+    bool iconic = false;
+    RECT rect = {};
+    DWORD classStyle = 0;
+    HBRUSH background = nullptr;
+    HCURSOR cursor = nullptr;
+    HMENU menu = nullptr;
+};
+
+WindowFacts InspectWindow(HWND hwnd);
 
 // Points this module's import of `function` from `dll` at `replacement`, so that a test can
 // record the platform calls the code under test makes; returns the previous target, or null
