@@ -22,17 +22,23 @@ void RunBreakdown(HWND, int frames) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glFinish();
     });
-    ReportPiece("clear_finish", CpuMsPerFrame(frames, [] {
-                    glClear(GL_COLOR_BUFFER_BIT);
-                    glFinish();
-                }));
-    ReportPiece("clear_swap", CpuMsPerFrame(frames, [] {
-                    glClear(GL_COLOR_BUFFER_BIT);
-                    SwapBuffers(wglGetCurrentDC());
-                }));
-    ReportPiece("clear_flush_swap", CpuMsPerFrame(frames, [] {
-                    glClear(GL_COLOR_BUFFER_BIT);
-                    glFlush();
-                    SwapBuffers(wglGetCurrentDC());
-                }));
+    const FramePiece kPieces[] = {
+        {"clear_finish",
+         [] {
+             glClear(GL_COLOR_BUFFER_BIT);
+             glFinish();
+         }},
+        {"clear_swap",
+         [] {
+             glClear(GL_COLOR_BUFFER_BIT);
+             SwapBuffers(wglGetCurrentDC());
+         }},
+        {"clear_flush_swap",
+         [] {
+             glClear(GL_COLOR_BUFFER_BIT);
+             glFlush();
+             SwapBuffers(wglGetCurrentDC());
+         }},
+    };
+    TimePieces("", kPieces, sizeof kPieces / sizeof kPieces[0], frames);
 }

@@ -218,19 +218,27 @@ bool ParseOptions(int argc, char** argv) {
 
 } // namespace
 
-double CpuMsPerFrame(int frames, void (*frame)()) {
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        frame();
+void TimePieces(const char* prefix, const FramePiece* pieces, int count, int frames) {
+    constexpr int kTurns = 10;
+    std::vector<double> cpuSeconds(count, 0.0);
+    for (int i = 0; i < count; ++i) {
+        for (int warm = 0; warm < kWarmUpFrames; ++warm) {
+            pieces[i].frame();
+        }
     }
-    const double start = ProcessCpuSeconds();
-    for (int i = 0; i < frames; ++i) {
-        frame();
+    for (int turn = 0; turn < kTurns; ++turn) {
+        for (int i = 0; i < count; ++i) {
+            const double start = ProcessCpuSeconds();
+            for (int call = 0; call < frames / kTurns; ++call) {
+                pieces[i].frame();
+            }
+            cpuSeconds[i] += ProcessCpuSeconds() - start;
+        }
     }
-    return (ProcessCpuSeconds() - start) * 1000.0 / frames;
-}
-
-void ReportPiece(const char* piece, double cpuMs) {
-    std::printf("breakdown_%s %.4f\n", piece, cpuMs);
+    for (int i = 0; i < count; ++i) {
+        std::printf("breakdown_%s%s %.4f\n", prefix, pieces[i].name,
+                    cpuSeconds[i] * 1000.0 / (frames / kTurns * kTurns));
+    }
 }
 
 void ReportFirstCall(const char* piece, void (*once)()) {

@@ -15,11 +15,16 @@ std::uint64_t ModelFingerprint();
 // "breakdown_<piece> <CPU ms per frame>" line each; one per harness.
 void RunBreakdown(HWND hwnd, int frames);
 
-// Process CPU milliseconds per call of `frame`, over `frames` calls after a few unmeasured ones.
-double CpuMsPerFrame(int frames, void (*frame)());
+// One piece of a frame, or a variant of it, to be timed.
+struct FramePiece {
+    const char* name;
+    void (*frame)();
+};
 
-// Prints a breakdown line.
-void ReportPiece(const char* piece, double cpuMs);
+// Times the pieces over `frames` calls each, taken in turns of a few calls per piece so that a
+// change in the machine's load falls on all of them alike, and prints one
+// "breakdown_<prefix><name> <process CPU ms per call>" line each.
+void TimePieces(const char* prefix, const FramePiece* pieces, int count, int frames);
 
 // Wall milliseconds of one call of `once`, and the peak working set after it, as
 // "first_<piece>_wall_ms" and "first_<piece>_peak_working_set" lines.

@@ -6,16 +6,15 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 
-PartKind measuredPart = PartKind::Cylinder;
+RECT client = {};
 
-void DrawMeasuredPart() {
-    switch (measuredPart) {
+void DrawShownPart() {
+    switch (viewState.part) {
     case PartKind::Cylinder:
         DrawCylinder(20.0, 20.0);
         break;
@@ -28,9 +27,70 @@ void DrawMeasuredPart() {
     }
 }
 
-void Report(const char* part, const char* piece, double cpuMs) {
-    ReportPiece((std::string(part) + "_" + piece).c_str(), cpuMs);
-}
+const FramePiece kPieces[] = {
+    {"clear_swap",
+     [] {
+         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+         SwapBuffers(hWindowDC);
+     }},
+    // The viewer's clear with the baseline's black, and with the colour buffer only: what the
+    // clear's colour and the depth buffer add.
+    {"clear_black_swap",
+     [] {
+         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+         glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+         SwapBuffers(hWindowDC);
+     }},
+    {"clear_colour_only_swap",
+     [] {
+         glClear(GL_COLOR_BUFFER_BIT);
+         SwapBuffers(hWindowDC);
+     }},
+    {"frame_swap",
+     [] {
+         RenderFrame(viewState);
+         SwapBuffers(hWindowDC);
+     }},
+    {"frame_finish",
+     [] {
+         RenderFrame(viewState);
+         glFinish();
+     }},
+    // The calls alone: with both faces culled nothing reaches the rasterizer.
+    {"calls_culled_finish",
+     [] {
+         glEnable(GL_CULL_FACE);
+         glCullFace(GL_FRONT_AND_BACK);
+         DrawShownPart();
+         glDisable(GL_CULL_FACE);
+         glFinish();
+     }},
+    // The same frame filled, and without the depth test, to see what outlines and depth cost.
+    {"frame_filled_swap",
+     [] {
+         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+         RenderFrame(viewState);
+         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+         SwapBuffers(hWindowDC);
+     }},
+    {"frame_no_depth_swap",
+     [] {
+         glDisable(GL_DEPTH_TEST);
+         RenderFrame(viewState);
+         glEnable(GL_DEPTH_TEST);
+         SwapBuffers(hWindowDC);
+     }},
+    // Every primitive through the whole pipeline onto a single pixel: what is left is the cost
+    // per primitive rather than per pixel.
+    {"frame_one_pixel_swap",
+     [] {
+         glViewport(0, 0, 1, 1);
+         RenderFrame(viewState);
+         glViewport(0, 0, client.right, client.bottom);
+         SwapBuffers(hWindowDC);
+     }},
+};
 
 } // namespace
 
@@ -42,61 +102,14 @@ std::uint64_t ModelFingerprint() {
 }
 
 void RunBreakdown(HWND hwnd, int frames) {
-    ReportPiece("clear_swap", CpuMsPerFrame(frames, [] {
-                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                    SwapBuffers(hWindowDC);
-                }));
-    ReportPiece("clear_flush_swap", CpuMsPerFrame(frames, [] {
-                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                    glFlush();
-                    SwapBuffers(hWindowDC);
-                }));
+    GetClientRect(hwnd, &client);
     const struct {
         PartKind kind;
         const char* name;
     } kParts[] = {
-        {PartKind::Cylinder, "cylinder"}, {PartKind::Arm1, "arm1"}, {PartKind::Arm2, "arm2"}};
+        {PartKind::Cylinder, "cylinder_"}, {PartKind::Arm1, "arm1_"}, {PartKind::Arm2, "arm2_"}};
     for (const auto& part : kParts) {
         viewState = {20.0f, 30.0f, part.kind};
-        measuredPart = part.kind;
-        Report(part.name, "frame_swap", CpuMsPerFrame(frames, [] {
-                   RenderFrame(viewState);
-                   SwapBuffers(hWindowDC);
-               }));
-        Report(part.name, "frame_finish", CpuMsPerFrame(frames, [] {
-                   RenderFrame(viewState);
-                   glFinish();
-               }));
-        // The vertices alone, sent and transformed but never reaching a pixel.
-        Report(part.name, "vertices_culled_finish", CpuMsPerFrame(frames, [] {
-                   glEnable(GL_CULL_FACE);
-                   glCullFace(GL_FRONT_AND_BACK);
-                   DrawMeasuredPart();
-                   glDisable(GL_CULL_FACE);
-                   glFinish();
-               }));
-        // The same frame drawn filled and without the depth test, to see what outlines cost.
-        Report(part.name, "frame_filled_swap", CpuMsPerFrame(frames, [] {
-                   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-                   RenderFrame(viewState);
-                   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-                   SwapBuffers(hWindowDC);
-               }));
-        Report(part.name, "frame_no_depth_swap", CpuMsPerFrame(frames, [] {
-                   glDisable(GL_DEPTH_TEST);
-                   RenderFrame(viewState);
-                   glEnable(GL_DEPTH_TEST);
-                   SwapBuffers(hWindowDC);
-               }));
-        // Every primitive through the whole pipeline onto a single pixel: what is left is the
-        // cost per primitive rather than per pixel.
-        glViewport(0, 0, 1, 1);
-        Report(part.name, "frame_one_pixel_swap", CpuMsPerFrame(frames, [] {
-                   RenderFrame(viewState);
-                   SwapBuffers(hWindowDC);
-               }));
-        RECT client;
-        GetClientRect(hwnd, &client);
-        glViewport(0, 0, client.right, client.bottom);
+        TimePieces(part.name, kPieces, sizeof kPieces / sizeof kPieces[0], frames);
     }
 }

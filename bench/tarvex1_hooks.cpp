@@ -16,30 +16,38 @@ std::uint64_t ModelFingerprint() {
 }
 
 void RunBreakdown(HWND, int frames) {
-    ReportPiece("clear_swap", CpuMsPerFrame(frames, [] {
-                    glClear(GL_COLOR_BUFFER_BIT);
-                    SwapBuffers(hWindowDC);
-                }));
-    ReportPiece("clear_flush_swap", CpuMsPerFrame(frames, [] {
-                    glClear(GL_COLOR_BUFFER_BIT);
-                    glFlush();
-                    SwapBuffers(hWindowDC);
-                }));
-    ReportPiece("draw_finish", CpuMsPerFrame(frames, [] {
-                    DrawSquare();
-                    glFinish();
-                }));
-    ReportPiece("draw_swap", CpuMsPerFrame(frames, [] {
-                    DrawSquare();
-                    SwapBuffers(hWindowDC);
-                }));
-    // The same square without its glFlush, to see what the extra flush costs.
-    ReportPiece("draw_without_flush_swap", CpuMsPerFrame(frames, [] {
-                    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-                    glClear(GL_COLOR_BUFFER_BIT);
-                    glColor3f(1.0f, 0.0f, 0.0f);
-                    glRectf(bounceState.squareX, bounceState.squareY, bounceState.squareX + 50.0f,
-                            bounceState.squareY + 50.0f);
-                    SwapBuffers(hWindowDC);
-                }));
+    const FramePiece kPieces[] = {
+        {"clear_swap",
+         [] {
+             glClear(GL_COLOR_BUFFER_BIT);
+             SwapBuffers(hWindowDC);
+         }},
+        {"clear_flush_swap",
+         [] {
+             glClear(GL_COLOR_BUFFER_BIT);
+             glFlush();
+             SwapBuffers(hWindowDC);
+         }},
+        {"draw_finish",
+         [] {
+             DrawSquare();
+             glFinish();
+         }},
+        {"draw_swap",
+         [] {
+             DrawSquare();
+             SwapBuffers(hWindowDC);
+         }},
+        // The same square without its glFlush, to see what the extra flush costs.
+        {"draw_without_flush_swap",
+         [] {
+             glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+             glClear(GL_COLOR_BUFFER_BIT);
+             glColor3f(1.0f, 0.0f, 0.0f);
+             glRectf(bounceState.squareX, bounceState.squareY, bounceState.squareX + 50.0f,
+                     bounceState.squareY + 50.0f);
+             SwapBuffers(hWindowDC);
+         }},
+    };
+    TimePieces("", kPieces, sizeof kPieces / sizeof kPieces[0], frames);
 }

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 tick_seconds=${BENCH_TICK_SECONDS:-5}
 frames=${BENCH_FRAMES:-1000}
-breakdown=(--breakdown "${BENCH_BREAKDOWN_FRAMES:-200}")
+breakdown=(--breakdown "${BENCH_BREAKDOWN_FRAMES:-300}")
 scripts/setup.sh >&2
 
 build=build/win32-bench
@@ -102,7 +102,8 @@ awk -F'|' -v figures="$figures" '
             split(line, f, " ")
             if (!((f[1], f[2], f[3]) in value)) { value[f[1], f[2], f[3]] = f[4]; runs[f[1]] = 1 }
         }
-        printf "%-42s %12s %12s %8s  %s\n", "figure", "project", "baseline", "ratio", "target"
+        printf "%-40s %10s %10s %7s %13s  %s\n", "figure", "project", "baseline", "ratio",
+            "ratio range", "target"
     }
     {
         np = nb = nr = 0
@@ -113,12 +114,15 @@ awk -F'|' -v figures="$figures" '
             if (p && b && value[r, $4, $5] > 0) ratio[++nr] = value[r, $2, $3] / value[r, $4, $5]
         }
         if (np == 0 || nb == 0) next
-        printf "%-42s %12.3f %12.3f %8s  %s\n", $1, median(project, np) / $6, median(base, nb) / $6,
-            nr ? sprintf("%.3f", median(ratio, nr)) : "-", $7
+        # median() sorts the list, so the range is read after it.
+        middle = nr ? sprintf("%.3f", median(ratio, nr)) : "-"
+        range = nr > 1 ? sprintf("%.2f-%.2f", ratio[1], ratio[nr]) : "-"
+        printf "%-40s %10.3f %10.3f %7s %13s  %s\n", $1, median(project, np) / $6,
+            median(base, nb) / $6, middle, range, $7
     }' "$table"
 echo
-echo "Breakdown, medians: CPU ms per frame of each piece in the program's own context; the first"
-echo "drawing's wall ms and the peak working set (MB) after it"
+echo "Breakdown, medians: CPU ms per frame of each piece in the program's own context (pieces"
+echo "taken in turns); the first drawing's wall ms and the peak working set (MB) after it"
 awk -v runs="$runs" '
     function median(list, n,    i, j, t) {
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
