@@ -35,21 +35,33 @@ start_program() {
     sleep 2
 }
 
-# stop_program: waits up to 30 s for the program to end and sets e2e_status to its exit code
-# ("timeout" if it did not end). Not in a subshell: only this shell can wait for the program.
-stop_program() {
+# wait_exit PID: waits up to 30 s for the process to end and sets e2e_status to its exit code
+# ("timeout" if it did not end). Not in a subshell: only this shell can wait for its children.
+wait_exit() {
     local i
     for i in $(seq 1 300); do
-        kill -0 "$e2e_pid" 2>/dev/null || break
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$e2e_pid" 2>/dev/null; then
-        kill "$e2e_pid" 2>/dev/null
+    if kill -0 "$1" 2>/dev/null; then
+        kill "$1" 2>/dev/null
         e2e_status=timeout
         return
     fi
     e2e_status=0
-    wait "$e2e_pid" || e2e_status=$?
+    wait "$1" || e2e_status=$?
+}
+
+# stop_program: wait_exit for the program start_program started.
+stop_program() {
+    wait_exit "$e2e_pid"
+}
+
+# close_box WINDOW: a click on the close box of the caption, top right.
+close_box() {
+    local width
+    width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
+    xdotool mousemove --window "$1" $((width - 10)) 11 click 1
 }
 
 # window_geometry: prints "x y width height" of the program's X window.

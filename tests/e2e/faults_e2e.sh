@@ -2,7 +2,7 @@
 # Both programs side by side with a second instance of themselves, and both where the platform
 # refuses an OpenGL context (an X display without GLX; an 8-bit PseudoColor screen): every
 # window opens, answers, takes keys, menu commands and resizes, and ends with exit code 0.
-#   faults_e2e.sh path/to/tarvex1.exe path/to/ruvane.exe path/to/fault_probe.exe
+#   faults_e2e.sh path/to/tarvex1.exe path/to/ruvane.exe path/to/window_probe.exe
 # The displays without OpenGL get a Wine session of their own, in a prefix next to the
 # session's, since every process under one wineserver must see the same display.
 set -uo pipefail
@@ -30,31 +30,8 @@ launch() {
     launched_window=$window
 }
 
-# wait_exit PID: waits up to 30 s for the process and sets exit_status to its exit code, or
-# "timeout". Not in a subshell: only this shell can wait for its children.
-wait_exit() {
-    local i
-    for i in $(seq 1 300); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$1" 2>/dev/null; then
-        kill "$1" 2>/dev/null
-        exit_status=timeout
-        return
-    fi
-    exit_status=0
-    wait "$1" || exit_status=$?
-}
-
 answers() { # answers TITLE: how many windows of that title have a running message loop
     wine "$probe" answers "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^answers //p'
-}
-
-close_box() { # close_box WINDOW: a click on the close box of the caption, top right
-    local width
-    width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
-    xdotool mousemove --window "$1" $((width - 10)) 11 click 1
 }
 
 # client_colour WINDOW TITLE COLOUR: "yes" or "no", whether any pixel of the window's client
@@ -85,11 +62,11 @@ check "the first tarvex1 draws its square" [ "$(client_colour "$first" Tarvex re
 check "the second tarvex1 draws its square" [ "$(client_colour "$second" Tarvex red)" = yes ]
 xdotool windowfocus --sync "$second" key alt+F4
 wait_exit "$second_pid"
-check "Alt+F4 ends the second tarvex1 with 0 (got $exit_status)" [ "$exit_status" = 0 ]
+check "Alt+F4 ends the second tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 check "the first tarvex1 still answers" [ "$(answers Tarvex)" = 1 ]
 close_box "$first"
 wait_exit "$first_pid"
-check "the close box ends the first tarvex1 with 0 (got $exit_status)" [ "$exit_status" = 0 ]
+check "the close box ends the first tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
 launch "$ruvane" "Robot Ruvane"
 first_pid=$launched_pid first=$launched_window
@@ -101,12 +78,12 @@ check "both ruvane windows answer" [ "$(answers "Robot Ruvane")" = 2 ]
 check "the ruvane on top draws its part" [ "$(client_colour "$second" "Robot Ruvane" "$grey")" = yes ]
 xdotool windowfocus --sync "$second" key F10 Down Return
 wait_exit "$second_pid"
-check "File / Exit ends the second ruvane with 0 (got $exit_status)" [ "$exit_status" = 0 ]
+check "File / Exit ends the second ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 sleep 1
 check "the first ruvane draws its part" [ "$(client_colour "$first" "Robot Ruvane" "$grey")" = yes ]
 xdotool windowfocus --sync "$first" key alt+F4
 wait_exit "$first_pid"
-check "Alt+F4 ends the first ruvane with 0 (got $exit_status)" [ "$exit_status" = 0 ]
+check "Alt+F4 ends the first ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
 # no_context_session KIND XVFB-SCREEN-AND-OPTIONS...: the programs on a display of their own.
 no_context_session() {
@@ -151,10 +128,10 @@ no_context_session() {
     check "$kind: both tarvex1 answer after keys and resizes" [ "$(answers Tarvex)" = 2 ]
     xdotool windowfocus --sync "$second" key alt+F4
     wait_exit "$second_pid"
-    check "$kind: Alt+F4 ends tarvex1 with 0 (got $exit_status)" [ "$exit_status" = 0 ]
+    check "$kind: Alt+F4 ends tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
     close_box "$first"
     wait_exit "$first_pid"
-    check "$kind: the close box ends tarvex1 with 0 (got $exit_status)" [ "$exit_status" = 0 ]
+    check "$kind: the close box ends tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
     launch "$ruvane" "Robot Ruvane"
     first_pid=$launched_pid first=$launched_window
@@ -186,10 +163,10 @@ no_context_session() {
         [ "$(answers "Robot Ruvane")" = 2 ]
     close_box "$second"
     wait_exit "$second_pid"
-    check "$kind: the close box ends ruvane with 0 (got $exit_status)" [ "$exit_status" = 0 ]
+    check "$kind: the close box ends ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
     xdotool windowfocus --sync "$first" key F10 Down Return
     wait_exit "$first_pid"
-    check "$kind: File / Exit ends ruvane with 0 (got $exit_status)" [ "$exit_status" = 0 ]
+    check "$kind: File / Exit ends ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
     wine_session_stop
     kill "$xvfb" 2>/dev/null

@@ -142,8 +142,7 @@ stop_program
 check "File / Exit ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
 start_program "$exe" "Robot Ruvane" || exit 1
-read -r x y w h < <(window_geometry)
-xdotool mousemove --window "$e2e_window" $((w - 10)) 11 click 1
+close_box "$e2e_window"
 stop_program
 check "the close box ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 

@@ -39,9 +39,8 @@ check "after a resize to a ${cw}x$ch client the square is $size pixels (got ${rw
 check "the client area followed the resize to 450x300 (${cw}x$ch)" \
     [ "${cw:-0}" -gt 400 ] && [ "${ch:-0}" -lt 300 ] && [ "${cw:-0}" -gt "${ch:-0}" ]
 
-# Out through the close box of the caption, top right.
-read -r x y w h < <(window_geometry)
-xdotool mousemove --window "$e2e_window" $((w - 10)) 11 click 1
+# Out through the close box of the caption.
+close_box "$e2e_window"
 stop_program
 check "closing the window ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 

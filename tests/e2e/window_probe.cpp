@@ -1,5 +1,10 @@
-// A console tool for the end-to-end tests, looking at another program's windows:
+// A console tool for the end-to-end tests, run in the same Wine session as the programs:
 //   window_probe client TITLE    the client area within the window: "x y width height"
+//   window_probe answers TITLE   how many top-level windows titled TITLE answer a message within
+//                                two seconds, that is, have a running message loop: "answers N"
+//   window_probe context         whether the platform gives a window an OpenGL context for each
+//                                program's pixel format request: "<program> format N context
+//                                yes|no renderer R"
 //   window_probe dialog CAPTION  each control's text ("id: text"), where the OK button's middle
 //                                lies in the dialog ("IDOK at: x y"), then the renderer strings
 //                                of an OpenGL context of its own ("probe GL_RENDERER: ...")
@@ -8,9 +13,65 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
+
+constexpr char kProbeClass[] = "WindowProbe";
+
+constexpr UINT kAnswerTimeoutMs = 2000;
+
+PIXELFORMATDESCRIPTOR Request(BYTE colourBits, BYTE depthBits) {
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = colourBits;
+    request.cDepthBits = depthBits;
+    request.iLayerType = PFD_MAIN_PLANE;
+    return request;
+}
+
+// A fresh window per request: a window's pixel format can be set only once.
+void ReportContext(const char* program, BYTE colourBits, BYTE depthBits) {
+    HWND hwnd = CreateWindowExA(0, kProbeClass, "", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    HDC hdc = GetDC(hwnd);
+    const PIXELFORMATDESCRIPTOR request = Request(colourBits, depthBits);
+    const int format = ChoosePixelFormat(hdc, &request);
+    SetPixelFormat(hdc, format, &request);
+    HGLRC context = wglCreateContext(hdc);
+    const bool current = context != nullptr && wglMakeCurrent(hdc, context);
+    const char* renderer =
+        current ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+    std::printf("%s format %d context %s renderer %s\n", program, format, current ? "yes" : "no",
+                renderer ? renderer : "none");
+    if (context != nullptr) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(context);
+    }
+    ReleaseDC(hwnd, hdc);
+    DestroyWindow(hwnd);
+}
+
+struct AnswerCount {
+    const char* title;
+    int answered;
+};
+
+BOOL CALLBACK CountAnswer(HWND hwnd, LPARAM lParam) {
+    auto* count = reinterpret_cast<AnswerCount*>(lParam);
+    char title[256] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    DWORD_PTR result = 0;
+    if (std::strcmp(title, count->title) == 0 &&
+        SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &result)) {
+        ++count->answered;
+    }
+    return TRUE;
+}
 
 BOOL CALLBACK PrintControl(HWND control, LPARAM) {
     char text[4096] = {};
@@ -23,9 +84,9 @@ void PrintOwnRendererStrings() {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "DialogProbe";
+    windowClass.lpszClassName = kProbeClass;
     RegisterClassA(&windowClass);
-    HWND hwnd = CreateWindowExA(0, "DialogProbe", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
+    HWND hwnd = CreateWindowExA(0, kProbeClass, "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
                                 windowClass.hInstance, nullptr);
     HDC hdc = GetDC(hwnd);
     PIXELFORMATDESCRIPTOR format = {};
@@ -53,11 +114,29 @@ void PrintOwnRendererStrings() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "context") {
+        WNDCLASSA windowClass = {};
+        windowClass.style = CS_OWNDC;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kProbeClass;
+        RegisterClassA(&windowClass);
+        ReportContext("tarvex1", 8, 16);
+        ReportContext("ruvane", 24, 32);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: window_probe client TITLE | window_probe dialog CAPTION\n");
+        std::fprintf(stderr, "usage: window_probe context | client TITLE | answers TITLE | "
+                             "dialog CAPTION\n");
         return 2;
     }
-    const std::string command = argv[1];
+    if (command == "answers") {
+        AnswerCount count = {argv[2], 0};
+        EnumWindows(CountAnswer, reinterpret_cast<LPARAM>(&count));
+        std::printf("answers %d\n", count.answered);
+        return 0;
+    }
     if (command == "client") {
         HWND hwnd = FindWindowA(nullptr, argv[2]);
         if (hwnd == nullptr) {
