@@ -25,6 +25,8 @@ wine_session_free_display() {
 }
 
 wine_session_start() {
+    # A second start replaces the first session rather than leaving its display behind.
+    [ -z "$wine_session_xvfb_pid" ] || wine_session_stop
     if [ "${1:-}" = --xvfb ] || [ -z "${DISPLAY:-}" ]; then
         local display
         display=$(wine_session_free_display)
