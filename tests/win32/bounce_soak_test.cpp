@@ -18,35 +18,15 @@
 namespace {
 
 constexpr char kSoakClass[] = "TarvexSoak";
-constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 constexpr int kTicks = 100000;
 constexpr int kResizes = 1000;
 constexpr int kFrames = 10000;
 // One step turns a square that lies beyond a new, smaller edge and puts it back just inside.
 constexpr int kMaxStepsBackInside = 1;
 
-// SOAK_SEED repeats a failed run; otherwise every run tries new sizes.
-std::uint32_t SoakSeed() {
-    if (const char* given = std::getenv("SOAK_SEED")) {
-        return std::uint32_t(std::strtoul(given, nullptr, 0));
-    }
-    return std::random_device{}();
-}
-
 HWND CreateSoakWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = BounceWndProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = kSoakClass;
-        registered = RegisterClassA(&windowClass) != 0;
-    }
-    HWND hwnd = CreateWindowExA(0, kSoakClass, "Tarvex soak", kWindowStyle, 100, 100, 250, 250,
-                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(hwnd, SW_SHOW);
+    HWND hwnd =
+        ShowTestWindow({kSoakClass, BounceWndProc, nullptr, "Tarvex soak", 100, 100, 250, 250});
     UpdateWindow(hwnd);
     return hwnd;
 }

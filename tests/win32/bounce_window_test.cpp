@@ -17,19 +17,7 @@ constexpr char kTestClass[] = "TarvexTest";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
 HWND CreateBounceWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = BounceWndProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = kTestClass;
-        registered = RegisterClassA(&windowClass) != 0;
-    }
-    HWND hwnd = CreateWindowExA(0, kTestClass, "Tarvex test", kWindowStyle, 100, 100, 250, 250,
-                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(hwnd, SW_SHOW);
-    return hwnd;
+    return ShowTestWindow({kTestClass, BounceWndProc, nullptr, "Tarvex test", 100, 100, 250, 250});
 }
 
 class BounceWindow : public testing::Test {

@@ -16,36 +16,15 @@
 namespace {
 
 constexpr char kSoakClass[] = "RuvaneSoak";
-constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 constexpr int kEvents = 10000;
 constexpr int kResizes = 1000;
 constexpr int kAboutOpenings = 200;
 constexpr UINT kPartItems[] = {IDM_CYLINDER, IDM_ARM1, IDM_ARM2};
 constexpr UINT kArrowKeys[] = {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN};
 
-// SOAK_SEED repeats a failed run; otherwise every run tries new sequences.
-std::uint32_t SoakSeed() {
-    if (const char* given = std::getenv("SOAK_SEED")) {
-        return std::uint32_t(std::strtoul(given, nullptr, 0));
-    }
-    return std::random_device{}();
-}
-
 HWND CreateSoakWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = ViewerWndProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
-        windowClass.lpszClassName = kSoakClass;
-        registered = RegisterClassA(&windowClass) != 0;
-    }
-    HWND hwnd = CreateWindowExA(0, kSoakClass, "Ruvane soak", kWindowStyle, 50, 50, 400, 400,
-                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(hwnd, SW_SHOW);
+    HWND hwnd = ShowTestWindow({kSoakClass, ViewerWndProc, MAKEINTRESOURCEA(IDR_MAIN_MENU),
+                                "Ruvane soak", 50, 50, 400, 400});
     UpdateWindow(hwnd);
     return hwnd;
 }

@@ -18,20 +18,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSI
 constexpr UINT kPartItems[] = {IDM_CYLINDER, IDM_ARM1, IDM_ARM2};
 
 HWND CreateViewerWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = ViewerWndProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
-        windowClass.lpszClassName = kTestClass;
-        registered = RegisterClassA(&windowClass) != 0;
-    }
-    HWND hwnd = CreateWindowExA(0, kTestClass, "Ruvane test", kWindowStyle, 50, 50, 400, 400,
-                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(hwnd, SW_SHOW);
-    return hwnd;
+    return ShowTestWindow({kTestClass, ViewerWndProc, MAKEINTRESOURCEA(IDR_MAIN_MENU),
+                           "Ruvane test", 50, 50, 400, 400});
 }
 
 // Which of the three part items bear a check mark, as a string such as "100".

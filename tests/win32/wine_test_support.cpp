@@ -2,7 +2,9 @@
 #include "wine_test_support.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -33,6 +35,32 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 } // namespace
+
+HWND ShowTestWindow(const TestWindow& window) {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass = {};
+    if (!GetClassInfoA(instance, window.className, &windowClass)) {
+        windowClass.style = CS_HREDRAW | CS_VREDRAW;
+        windowClass.lpfnWndProc = window.procedure;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        windowClass.lpszMenuName = window.menuName;
+        windowClass.lpszClassName = window.className;
+        RegisterClassA(&windowClass);
+    }
+    HWND hwnd = CreateWindowExA(
+        0, window.className, window.title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+        window.x, window.y, window.width, window.height, nullptr, nullptr, instance, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+std::uint32_t SoakSeed() {
+    if (const char* given = std::getenv("SOAK_SEED")) {
+        return std::uint32_t(std::strtoul(given, nullptr, 0));
+    }
+    return std::random_device{}();
+}
 
 bool PumpMessages() {
     MSG message;

@@ -18,6 +18,23 @@ inline bool operator==(const Rgb& a, const Rgb& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
+// A top-level test window of a class of the test's own, with the programs' class and window
+// styles, running the program's window procedure.
+struct TestWindow {
+    const char* className;
+    WNDPROC procedure;
+    const char* menuName; // a class menu, or null
+    const char* title;
+    int x, y, width, height;
+};
+
+// Registers the class on first use, creates the window and shows it with SW_SHOW.
+HWND ShowTestWindow(const TestWindow& window);
+
+// The seed of a soak test's random sequence: SOAK_SEED when given, to repeat a failed run,
+// otherwise a new one each run.
+std::uint32_t SoakSeed();
+
 // Dispatches every message waiting in this thread's queue, apart from WM_QUIT, which is left
 // in place; returns false if a WM_QUIT is waiting.
 bool PumpMessages();
