@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12: mingw-w64, Wine with the
-# i386 Mesa OpenGL stack, Xvfb and the X tools, GoogleTest's sources. Safe to run again.
+# Installs what building, running and testing need on Debian 12: mingw-w64 for 32- and 64-bit
+# Windows, Wine with the i386 and amd64 Mesa OpenGL stacks, Xvfb, a window manager and the X
+# tools, GoogleTest. Safe to run again; says what it does, a line per step.
 set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -8,10 +9,25 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 
-packages=(cmake make g++ libgl-dev googletest
-          g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
-          wine wine32:i386 libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
-          xvfb xdotool x11-utils imagemagick fonts-wine)
+packages=(cmake make g++ libgl-dev googletest libgtest-dev
+          g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+          wine wine32:i386 wine64
+          libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
+          libgl1 libglx0 libglx-mesa0 libgl1-mesa-dri
+          xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip)
+
+# install_packages WHAT PACKAGE...: installs with one line of progress and the download size.
+install_packages() {
+    local what=$1
+    shift
+    local size
+    # --assume-no only prints the plan, and fails.
+    size=$(apt-get install --assume-no "$@" 2>/dev/null |
+        sed -n 's/^Need to get \([^ ]* [kMG]*B\).*/\1/p' || true)
+    echo "setup: installing $what${size:+, $size to download}"
+    apt-get install -y -qq "$@" 2> >(grep -v "^debconf: delaying" >&2) >/dev/null
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,30 +35,65 @@ for package in "${packages[@]}"; do
         missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    echo "setup: reading the package lists"
     apt-get update -qq
-    apt-get install -y -qq "${missing[@]}" >/dev/null
+    install_packages "${#missing[@]} packages (compilers, Wine, OpenGL, X tools)" "${missing[@]}"
 fi
 
+# The machine's own source entry for its release, as "URIs|Signed-By", from deb822 files or
+# from one-line entries in sources.list.
+release_source() {
+    local codename=$1
+    awk -v suite="$codename" '
+        BEGIN { RS = ""; FS = "\n" }
+        {
+            types = uris = suites = signed = ""
+            for (i = 1; i <= NF; ++i) {
+                if ($i ~ /^Types:/) types = $i
+                else if ($i ~ /^URIs:/) { uris = $i; sub(/^URIs:[ \t]*/, "", uris) }
+                else if ($i ~ /^Suites:/) suites = " " $i " "
+                else if ($i ~ /^Signed-By:/) { signed = $i; sub(/^Signed-By:[ \t]*/, "", signed) }
+            }
+            if (types ~ /[ \t]deb([ \t]|$)/ && suites ~ "[ \t]" suite "[ \t]") {
+                print uris "|" signed
+                exit
+            }
+        }' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1
+    [ -f /etc/apt/sources.list ] || return 0
+    awk -v suite="$codename" '
+        $1 == "deb" {
+            signed = ""; n = 2
+            if ($2 ~ /^\[/) {
+                for (; n <= NF; ++n) {
+                    if ($n ~ /signed-by=/) { signed = $n; sub(/.*signed-by=/, "", signed); sub(/\]$/, "", signed) }
+                    if ($n ~ /\]$/) { ++n; break }
+                }
+            }
+            if ($(n + 1) == suite) { print $n "|" signed; exit }
+        }' /etc/apt/sources.list
+}
+
 # Some virtual machines run a kernel that cannot execute 32-bit x86 code. There Wine's i386
-# binaries run through qemu-user instead; Wine needs qemu 8 or later, which bookworm has in
-# its backports.
+# binaries run through qemu-user instead; Wine needs qemu 8 or later, which the release has in
+# its backports, taken from the same mirror and keyring as the machine's own entry.
 if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
     if ! qemu-i386 --version 2>/dev/null | grep -qE 'version ([89]|[1-9][0-9])\.'; then
-        echo "setup: this kernel cannot run i386 code; installing qemu-user from backports"
-        backports=/etc/apt/sources.list.d/bookworm-backports.sources
-        if ! grep -rqs bookworm-backports /etc/apt/sources.list /etc/apt/sources.list.d; then
-            cat >"$backports" <<'SOURCES'
-Types: deb
-URIs: http://deb.debian.org/debian
-Suites: bookworm-backports
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+        echo "setup: this kernel cannot run i386 code; installing the qemu-user emulator"
+        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+        if ! grep -rqs "$codename-backports" /etc/apt/sources.list /etc/apt/sources.list.d; then
+            source=$(release_source "$codename" | head -n 1)
+            [ -n "$source" ] || { echo "setup: no apt source for $codename found" >&2; exit 1; }
+            {
+                echo "Types: deb"
+                echo "URIs: ${source%%|*}"
+                echo "Suites: $codename-backports"
+                echo "Components: main"
+                [ -z "${source#*|}" ] || echo "Signed-By: ${source#*|}"
+            } >"/etc/apt/sources.list.d/$codename-backports.sources"
         fi
         apt-get update -qq
-        apt-get install -y -qq -t bookworm-backports qemu-user-static >/dev/null
+        install_packages "qemu-user" -t "$codename-backports" qemu-user-static
     fi
     binfmt=/proc/sys/fs/binfmt_misc
     [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
