@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds for the host and for 32-bit Windows, runs
-# the host unit tests, then the Windows-side and end-to-end tests under Wine on Xvfb.
+# Runs every test: installs what is missing, builds for the host and for 32- and 64-bit
+# Windows, runs the host unit tests, then the Windows-side and end-to-end tests of each build
+# under Wine on an Xvfb display of its own: the 64-bit ones natively, the 32-bit ones under
+# whatever this machine needs to run i386 code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,8 +12,19 @@ cmake --preset host >/dev/null
 cmake --build --preset host -j "$jobs"
 ctest --preset host
 
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-source scripts/wine-session.sh
-wine_session_start --xvfb
-ctest --preset win32
+for arch in win64 win32; do
+    echo "test: building and testing the $arch programs"
+    cmake --preset "$arch" >/dev/null
+    cmake --build --preset "$arch" -j "$jobs"
+    (
+        # Where i386 code runs under an emulator, the 32-bit soaks run a quarter of their rounds;
+        # the 64-bit ones, native, always run in full.
+        if [ "$arch" = win32 ] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+            export SOAK_FRACTION=0.25
+        fi
+        export WINE_SESSION_ARCH=$arch
+        source scripts/wine-session.sh
+        wine_session_start --xvfb
+        ctest --preset "$arch"
+    )
+done

@@ -2,6 +2,8 @@
 # find its window, take screenshots, look for colours in them and collect the exit code.
 # Every check prints a line; check_summary ends the test with the count of failures.
 
+# The Wine loader of the session's architecture.
+wine=${WINE_SESSION_LOADER:-wine}
 e2e_failures=0
 e2e_passes=0
 e2e_pid=
@@ -27,7 +29,7 @@ check_summary() {
 
 # start_program EXE TITLE: runs the program and waits for its top-level X window.
 start_program() {
-    wine "$1" </dev/null >/dev/null 2>&1 &
+    "$wine" "$1" </dev/null >/dev/null 2>&1 &
     e2e_pid=$!
     e2e_window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$2\$" | head -n 1)
     [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$2\""; return 1; }

@@ -17,7 +17,7 @@ probe=$3
 launch() {
     local before pid window= i
     before=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | sort)
-    wine "$1" </dev/null >/dev/null 2>&1 &
+    "$wine" "$1" </dev/null >/dev/null 2>&1 &
     pid=$!
     for i in $(seq 1 240); do
         window=$(comm -13 <(echo "$before") \
@@ -31,7 +31,7 @@ launch() {
 }
 
 answers() { # answers TITLE: how many windows of that title have a running message loop
-    wine "$probe" answers "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^answers //p'
+    "$wine" "$probe" answers "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^answers //p'
 }
 
 # client_colour WINDOW TITLE COLOUR: "yes" or "no", whether any pixel of the window's client
@@ -39,7 +39,7 @@ answers() { # answers TITLE: how many windows of that title have a running messa
 # window cannot be looked at.
 client_colour() {
     local image x y width height found
-    read -r x y width height < <(wine "$probe" client "$2" 2>/dev/null | tr -d '\r')
+    read -r x y width height < <("$wine" "$probe" client "$2" 2>/dev/null | tr -d '\r')
     [ "${width:-0}" -gt 0 ] && [ "${height:-0}" -gt 0 ] || return
     image=$e2e_shots/$1-$RANDOM.png
     import -window "$1" -crop "${width}x$height+$x+$y" +repage "$image" 2>/dev/null || return
@@ -103,7 +103,7 @@ no_context_session() {
     wine_session_start >/dev/null
 
     local probed
-    probed=$(wine "$probe" context 2>/dev/null | tr -d '\r')
+    probed=$("$wine" "$probe" context 2>/dev/null | tr -d '\r')
     sed "s/^/$kind: probe: /" <<<"$probed"
     check "$kind: no OpenGL context for tarvex1's request" grep -q '^tarvex1 .* context no' <<<"$probed"
     check "$kind: no OpenGL context for ruvane's request" grep -q '^ruvane .* context no' <<<"$probed"
@@ -177,7 +177,7 @@ no_context_session() {
 counts=$e2e_shots/no-context-counts
 echo "0 1" >"$counts"
 (
-    export WINE_SESSION_ROOT="${WINEPREFIX%/prefix}-no-opengl"
+    export WINE_SESSION_ROOT="$(dirname "$WINEPREFIX")/no-opengl"
     source "$here/../../scripts/wine-session.sh"
     e2e_passes=0 e2e_failures=0
     no_context_session "no GLX" -screen 0 1280x1024x24 -extension GLX

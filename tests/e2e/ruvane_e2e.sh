@@ -4,59 +4,9 @@
 #   ruvane_e2e.sh path/to/ruvane.exe path/to/window_probe.exe
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/viewer_lib.sh"
 exe=$1
 probe=$2
-
-# Model point (x, y) to window pixels, under the viewer's projection: 200 units along the
-# client area's shorter side, the origin at its centre.
-to_pixel() { # to_pixel X Y -> "column row" in window coordinates
-    awk -v x="$1" -v y="$2" -v cw="$cw" -v ch="$ch" -v cx="$cx" -v cy="$cy" 'BEGIN {
-        s = (cw < ch ? cw : ch) / 200.0
-        printf "%d %d\n", cx + cw / 2.0 + x * s, cy + ch / 2.0 - y * s }'
-}
-# The cylinder's 16 rim vertices, 20 units from the axis, from the top clockwise.
-rim_vertices() {
-    awk 'BEGIN { step = 0.39268749952316284; for (k = 0; k < 16; ++k)
-        printf "%.6f %.6f\n", 20 * sin(k * step), 20 * cos(k * step) }'
-}
-grey_at() { # grey_at IMAGE X Y (model coordinates)
-    local column row
-    read -r column row < <(to_pixel "$2" "$3")
-    grey_near "$1" "$column" "$row"
-}
-white_at() {
-    local column row
-    read -r column row < <(to_pixel "$2" "$3")
-    white_around "$1" "$column" "$row"
-}
-# menu_bar_item IMAGE N: "x y" of the middle of the menu bar's Nth title, found as the Nth run
-# of columns with dark (text) pixels in the menu bar just above the client area.
-menu_bar_item() {
-    convert "$1" -alpha off -crop "${cw}x12+$cx+$((cy - 16))" +repage -colorspace gray txt:- |
-        awk -F'[,: ()]+' -v n="$2" -v cx="$cx" -v y=$((cy - 10)) '
-            NR > 1 && $4 < 100 { dark[$1] = 1; if ($1 > last) last = $1 }
-            END {
-                run = 0; gap = 99
-                for (x = 0; x <= last; ++x) {
-                    if (dark[x]) {
-                        if (gap >= 6) { ++run; start[run] = x }
-                        end[run] = x; gap = 0
-                    } else ++gap
-                }
-                if (n <= run) printf "%d %d\n", cx + (start[n] + end[n]) / 2, y
-            }'
-}
-# The windows shown now, one id a line.
-visible_windows() {
-    xdotool search --onlyvisible --name '' 2>/dev/null | sort
-}
-keys() { # keys KEY COUNT
-    local i
-    for i in $(seq 1 "$2"); do
-        xdotool key "$1"
-    done
-    sleep 1
-}
 
 start_program "$exe" "Robot Ruvane" || exit 1
 xdotool windowfocus --sync "$e2e_window"
@@ -65,7 +15,7 @@ check "window at 50,50 (got $x,$y)" [ "$x,$y" = "50,50" ]
 check "window 400x400 outside (got ${w}x$h)" [ "${w}x$h" = "400x400" ]
 
 first=$(shot first)
-read -r cx cy cw ch < <(wine "$probe" client "Robot Ruvane" 2>/dev/null | tr -d '\r')
+read -r cx cy cw ch < <("$wine" "$probe" client "Robot Ruvane" 2>/dev/null | tr -d '\r')
 check "a client area below the caption and the menu bar (${cw}x$ch at $cx,$cy)" \
     [ "${cw:-0}" -gt 350 ] && [ "${cy:-0}" -gt 30 ]
 titles=0
@@ -123,7 +73,7 @@ dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^About OpenGL\$"
 check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
 probed=
 for attempt in $(seq 1 10); do
-    probed=$(wine "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
+    probed=$("$wine" "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
     grep -q '^probe GL_RENDERER: ' <<<"$probed" && break
     sleep 0.5
 done

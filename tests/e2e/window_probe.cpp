@@ -1,12 +1,14 @@
 // A console tool for the end-to-end tests, run in the same Wine session as the programs:
 //   window_probe client TITLE    the client area within the window: "x y width height"
+//   window_probe screen TITLE    the client area on the screen: "x y width height"
 //   window_probe answers TITLE   how many top-level windows titled TITLE answer a message within
 //                                two seconds, that is, have a running message loop: "answers N"
 //   window_probe context         whether the platform gives a window an OpenGL context for each
 //                                program's pixel format request: "<program> format N context
 //                                yes|no renderer R"
 //   window_probe dialog CAPTION  each control's text ("id: text"), where the OK button's middle
-//                                lies in the dialog ("IDOK at: x y"), then the renderer strings
+//                                lies in the dialog ("IDOK at: x y"), where the dialog lies on
+//                                the screen ("dialog at: x y"), then the renderer strings
 //                                of an OpenGL context of its own ("probe GL_RENDERER: ...")
 #include <windows.h>
 
@@ -127,8 +129,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: window_probe context | client TITLE | answers TITLE | "
-                             "dialog CAPTION\n");
+        std::fprintf(stderr, "usage: window_probe context | client TITLE | screen TITLE | "
+                             "answers TITLE | dialog CAPTION\n");
         return 2;
     }
     if (command == "answers") {
@@ -137,13 +139,15 @@ int main(int argc, char** argv) {
         std::printf("answers %d\n", count.answered);
         return 0;
     }
-    if (command == "client") {
+    if (command == "client" || command == "screen") {
         HWND hwnd = FindWindowA(nullptr, argv[2]);
         if (hwnd == nullptr) {
             return 1;
         }
-        RECT window, client;
-        GetWindowRect(hwnd, &window);
+        RECT window = {}, client;
+        if (command == "client") {
+            GetWindowRect(hwnd, &window);
+        }
         GetClientRect(hwnd, &client);
         POINT origin = {0, 0};
         ClientToScreen(hwnd, &origin);
@@ -162,6 +166,7 @@ int main(int argc, char** argv) {
     GetWindowRect(GetDlgItem(dialog, IDOK), &button);
     std::printf("IDOK at: %ld %ld\n", (button.left + button.right) / 2 - window.left,
                 (button.top + button.bottom) / 2 - window.top);
+    std::printf("dialog at: %ld %ld\n", window.left, window.top);
     PrintOwnRendererStrings();
     return 0;
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# ruvane.exe as on a user's desktop: a prefix with Wine's own settings and a real window
+# manager (openbox) on a display of its own. The window manager frames and lists the window;
+# the arrow keys, the menus by mouse and the About dialog work; File / Exit ends it with 0.
+#   desktop_e2e.sh path/to/ruvane.exe path/to/window_probe.exe
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+source "$here/viewer_lib.sh"
+exe=$1
+probe=$2
+
+# A session of its own, in a prefix next to the test session's.
+export WINE_SESSION_ROOT="$(dirname "$WINEPREFIX")/desktop"
+source "$here/../../scripts/wine-session.sh"
+wine_session_start --xvfb --desktop --window-manager || exit 1
+
+start_program "$exe" "Robot Ruvane" || exit 1
+window_hex=$(printf '0x%x' "$e2e_window")
+check "the window manager lists the window" \
+    grep -qw "$window_hex" <<<"$(xprop -root _NET_CLIENT_LIST)"
+read -r _ _ frame_top _ < <(xprop -id "$e2e_window" _NET_FRAME_EXTENTS | tr -d ',' |
+    sed -n 's/.*= *//p')
+check "the window manager frames the window (caption ${frame_top:-none} pixels high)" \
+    [ "${frame_top:-0}" -gt 10 ]
+
+# The client area's place in the X window, which the window manager reparented into its frame.
+read -r sx sy cw ch < <("$wine" "$probe" screen "Robot Ruvane" 2>/dev/null | tr -d '\r')
+# xdotool's geometry of a reparented window is off by the frame; xwininfo's absolute one is not.
+read -r wx wy < <(xwininfo -id "$e2e_window" |
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}')
+cx=$((${sx:-0} - ${wx:-0}))
+cy=$((${sy:-0} - ${wy:-0}))
+check "a client area below the menu bar (${cw:-0}x${ch:-0} at $cx,$cy)" \
+    [ "${cw:-0}" -gt 350 ] && [ "$cy" -gt 10 ]
+
+xdotool windowactivate --sync "$e2e_window" 2>/dev/null
+first=$(shot first)
+check "the first frame shows the cylinder" grey_at "$first" 0 20 && white_at "$first" 0 30
+keys Right 18
+turned=$(shot turned)
+check "after 18 x Right the cylinder lies right of the centre" \
+    grey_at "$turned" 10 0 && grey_at "$turned" 20 10 && white_at "$turned" -10 0
+
+# click_menu TITLE ITEM ITEMS: clicks the menu bar's TITLEth title, then the ITEMth of the
+# ITEMS items of the popup it opens; prints nothing when no popup opened.
+click_menu() {
+    local tx ty before popup px py pw ph
+    read -r tx ty < <(menu_bar_item "$first" "$1")
+    [ -n "${tx:-}" ] || return 1
+    before=$(visible_windows)
+    xdotool mousemove --window "$e2e_window" "$tx" "$ty" click 1
+    sleep 1
+    popup=$(comm -13 <(echo "$before") <(visible_windows) | head -n 1)
+    [ -n "$popup" ] || return 1
+    read -r px py pw ph < <(xwininfo -id "$popup" | awk '/Absolute upper-left X/ {x = $NF}
+        /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+        END {print x, y, w, h}')
+    xdotool mousemove $((px + pw / 2)) $((py + ph * (2 * $2 - 1) / (2 * $3))) click 1
+    sleep 1.5
+}
+
+check "Robot / Arm2 by mouse" click_menu 2 3 3
+arm2=$(shot arm2)
+check "Arm2 at its first view" \
+    grey_at "$arm2" -50 0 && grey_at "$arm2" 10 0 && white_at "$arm2" -60 0
+
+check "Help / About by mouse" click_menu 3 1 1
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^About OpenGL\$" | head -n 1)
+check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
+probed=
+for attempt in $(seq 1 10); do
+    probed=$("$wine" "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
+    grep -q '^probe GL_RENDERER: ' <<<"$probed" && break
+    sleep 0.5
+done
+renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
+check "the dialog shows the renderer's own string ($renderer)" \
+    [ -n "$renderer" ] && grep -qxF "1001: $renderer" <<<"$probed"
+read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")
+read -r dx dy < <(sed -n 's/^dialog at: //p' <<<"$probed")
+# On the screen: the window manager's frame moves the dialog's X window away from its corner.
+xdotool mousemove $((${dx:-0} + ${okx:-0})) $((${dy:-0} + ${oky:-0})) click 1
+sleep 1
+check "OK closes the dialog" bash -c "! xdotool search --onlyvisible --name '^About OpenGL\$' >/dev/null"
+
+check "File / Exit by mouse" click_menu 1 1 1
+stop_program
+check "File / Exit ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+check_summary
