@@ -151,8 +151,9 @@ TEST_F(BounceSoak, AHundredThousandTicksThroughAThousandRandomSizesKeepTheSquare
     SCOPED_TRACE("SOAK_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     const int ticksPerSize = kTicks / kResizes;
+    const int resizes = SoakRounds(kResizes);
     int ticks = 0;
-    for (int resize = 0; resize < kResizes; ++resize) {
+    for (int resize = 0; resize < resizes; ++resize) {
         const int width = RandomSide(random), height = RandomSide(random);
         ASSERT_EQ(SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height)), 0);
         const std::string size = "resize " + std::to_string(resize) + " to " +
@@ -182,7 +183,7 @@ TEST_F(BounceSoak, AHundredThousandTicksThroughAThousandRandomSizesKeepTheSquare
         UpdateWindow(hwnd);
         ASSERT_TRUE(IsWindow(hwnd)) << size;
     }
-    EXPECT_EQ(ticks, kTicks);
+    EXPECT_EQ(ticks, ticksPerSize * resizes);
 }
 
 TEST_F(BounceSoak, TenThousandFramesAndAThousandResizesLeaveNoObjectBehind) {
@@ -200,7 +201,8 @@ TEST_F(BounceSoak, TenThousandFramesAndAThousandResizesLeaveNoObjectBehind) {
     const std::string gdiBefore = DescribeGdiObjects();
 
     const int framesPerSize = kFrames / kResizes;
-    for (int resize = 0; resize < kResizes; ++resize) {
+    const int resizes = SoakRounds(kResizes);
+    for (int resize = 0; resize < resizes; ++resize) {
         // Real resizes of the window, minimised now and then.
         if (random() % 50 == 0) {
             ShowWindow(hwnd, SW_MINIMIZE);

@@ -164,7 +164,8 @@ TEST_F(ViewerSoak, TenThousandPaintedKeysAndCommandsThroughAThousandResizesStayI
     const std::string gdiBefore = DescribeGdiObjects();
 
     const int eventsPerResize = kEvents / kResizes;
-    for (int event = 0; event < kEvents; ++event) {
+    const int events = SoakRounds(kResizes) * eventsPerResize;
+    for (int event = 0; event < events; ++event) {
         if (event % eventsPerResize == 0) {
             // Half real resizes of the window, half sizes no window has, 0 x 0 to 65535 x 65535.
             if (random() % 2 == 0) {
@@ -212,14 +213,15 @@ TEST_F(ViewerSoak, TwoHundredAboutDialogsLeaveNoObjectBehind) {
     const std::string gdiBefore = DescribeGdiObjects();
 
     aboutActivations = 0;
-    for (int opening = 0; opening < kAboutOpenings; ++opening) {
+    const int openings = SoakRounds(kAboutOpenings);
+    for (int opening = 0; opening < openings; ++opening) {
         OpenAbout();
         ASSERT_EQ(FindWindowA("#32770", "About OpenGL"), nullptr) << "opening " << opening;
         ASSERT_TRUE(IsWindowEnabled(hwnd)) << "opening " << opening;
     }
     PumpMessages();
     UnhookWindowsHookEx(hook);
-    EXPECT_EQ(aboutActivations, kAboutOpenings) << "not every opening showed the dialog";
+    EXPECT_EQ(aboutActivations, openings) << "not every opening showed the dialog";
 
     const ResourceCounts after = CountResources();
     EXPECT_TRUE(SameCounts(before, after))

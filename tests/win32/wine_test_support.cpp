@@ -1,7 +1,9 @@
 // Helpers shared by the tests that run against the real platform under Wine.
 #include "wine_test_support.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -60,6 +62,17 @@ std::uint32_t SoakSeed() {
         return std::uint32_t(std::strtoul(given, nullptr, 0));
     }
     return std::random_device{}();
+}
+
+int SoakRounds(int full) {
+    const char* given = std::getenv("SOAK_FRACTION");
+    const double fraction = given != nullptr ? std::strtod(given, nullptr) : 1.0;
+    if (!(fraction > 0.0) || fraction >= 1.0) {
+        return full;
+    }
+    const int rounds = std::max(1, static_cast<int>(full * fraction));
+    std::printf("soak: %d of %d rounds (SOAK_FRACTION=%s)\n", rounds, full, given);
+    return rounds;
 }
 
 bool PumpMessages() {

@@ -35,6 +35,10 @@ HWND ShowTestWindow(const TestWindow& window);
 // otherwise a new one each run.
 std::uint32_t SoakSeed();
 
+// How many of a soak's `full` rounds to run: all of them unless SOAK_FRACTION (0 to 1) asks
+// for a share, as the test command does where Wine's code runs under an emulator; at least one.
+int SoakRounds(int full);
+
 // Dispatches every message waiting in this thread's queue, apart from WM_QUIT, which is left
 // in place; returns false if a WM_QUIT is waiting.
 bool PumpMessages();
