@@ -1,5 +1,6 @@
 // The viewer's window procedure and entry point on the real platform: real windows with the
 // class menu, real messages, a real rendering context, and the pixels it draws.
+#include "pixel_format.h"
 #include "resource_ids.h"
 #include "viewer_window.h"
 #include "wine_test_support.h"
@@ -332,6 +333,85 @@ TEST_F(ViewerWindow, PaletteMessagesWithoutAPaletteDoNothing) {
     EXPECT_EQ(
         SendMessageA(hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0), 0);
     EXPECT_TRUE(NothingInvalid());
+}
+
+// RealizePalette as this module calls it: counted, and answering a chosen number of entries, so
+// that a result passed on is told apart from the default procedure's 0.
+int realizeCalls = 0;
+HDC realizedDC = nullptr;
+constexpr UINT kEntriesRealized = 236;
+decltype(&RealizePalette) realRealizePalette = nullptr;
+
+UINT WINAPI CountedRealizePalette(HDC hdc) {
+    ++realizeCalls;
+    realizedDC = hdc;
+    realRealizePalette(hdc);
+    return kEntriesRealized;
+}
+
+// The viewer's window with the palette a 3-3-2 palette-based format would have given it: Wine
+// offers no such format, so the palette is built for its description on the window's own DC.
+class ViewerWindowWithPalette : public ViewerWindow {
+  protected:
+    void SetUp() override {
+        ViewerWindow::SetUp();
+        if (realRealizePalette == nullptr) {
+            realRealizePalette = reinterpret_cast<decltype(&RealizePalette)>(PatchImport(
+                "gdi32.dll", "RealizePalette", reinterpret_cast<void*>(&CountedRealizePalette)));
+            ASSERT_NE(realRealizePalette, nullptr);
+        }
+        PIXELFORMATDESCRIPTOR description = {};
+        description.nSize = sizeof description;
+        description.nVersion = 1;
+        description.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_NEED_PALETTE;
+        description.cColorBits = 8;
+        description.cRedBits = 3;
+        description.cGreenBits = 3;
+        description.cGreenShift = 3;
+        description.cBlueBits = 2;
+        description.cBlueShift = 6;
+        hPalette = BuildPaletteForFormat(hWindowDC, description);
+        ASSERT_NE(hPalette, nullptr);
+        // Another palette in the DC, so that selecting the viewer's again shows.
+        SelectPalette(hWindowDC, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+        realizeCalls = 0;
+        realizedDC = nullptr;
+        ValidateRect(hwnd, nullptr);
+    }
+
+    HPALETTE SelectedPalette() {
+        return static_cast<HPALETTE>(GetCurrentObject(hWindowDC, OBJ_PAL));
+    }
+};
+
+TEST_F(ViewerWindowWithPalette, QueryNewPaletteRealizesRepaintsAndReturnsTheEntries) {
+    EXPECT_EQ(SendMessageA(hwnd, WM_QUERYNEWPALETTE, 0, 0), LRESULT{kEntriesRealized});
+    EXPECT_EQ(realizeCalls, 1);
+    EXPECT_EQ(realizedDC, hWindowDC);
+    EXPECT_EQ(SelectedPalette(), hPalette);
+    EXPECT_TRUE(RepaintRequested());
+}
+
+TEST_F(ViewerWindowWithPalette, PaletteChangedByAnotherWindowRealizesWithoutRepaint) {
+    EXPECT_EQ(
+        SendMessageA(hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0), 0);
+    EXPECT_EQ(realizeCalls, 1);
+    EXPECT_EQ(realizedDC, hWindowDC);
+    EXPECT_EQ(SelectedPalette(), hPalette);
+    EXPECT_TRUE(NothingInvalid());
+}
+
+TEST_F(ViewerWindowWithPalette, PaletteChangedByItselfRealizesNothing) {
+    EXPECT_EQ(SendMessageA(hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(hwnd), 0), 0);
+    EXPECT_EQ(realizeCalls, 0);
+    EXPECT_NE(SelectedPalette(), hPalette);
+    EXPECT_TRUE(NothingInvalid());
+}
+
+TEST_F(ViewerWindowWithPalette, DestroyDeletesThePalette) {
+    const HPALETTE palette = hPalette;
+    DestroyWindow(hwnd);
+    EXPECT_EQ(GetObjectType(palette), 0u) << "the palette outlived the window";
 }
 
 TEST_F(ViewerWindow, OtherMessagesGetTheDefaultResult) {
