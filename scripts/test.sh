@@ -28,3 +28,6 @@ for arch in win64 win32; do
         ctest --preset "$arch"
     )
 done
+
+echo "test: the release archive as a Windows user takes it"
+bash tests/release/release_test.sh
