@@ -1,27 +1,97 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots with the real programs under Wine on Xvfb:
-# docs/screenshots/*.png. Each shot is of the program's own window.
+# Makes the README's screenshots and animations with the real programs under Wine on Xvfb:
+# docs/screenshots/*.png and *.gif, each of the program's own window.
+#   scripts/screenshots.sh [win64|win32]
+# 64-bit by default: on machines that cannot run i386 code, 32-bit Wine and llvmpipe run under
+# qemu, too slow for an even frame rate; both builds draw the same pixels.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+arch=${1:-win64}
+build=build/shots-$arch
 scripts/setup.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" --target tarvex1 ruvane
+cmake --preset "$arch" -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target tarvex1 ruvane
+export WINE_SESSION_ARCH=$arch
+# A prefix of its own, so that a test run beside this one keeps its wineserver.
+export WINE_SESSION_ROOT=$PWD/build/wine-shots
 source scripts/wine-session.sh
-wine_session_start --xvfb
-source tests/e2e/e2e_lib.sh
 out=$PWD/docs/screenshots
 mkdir -p "$out"
+frames=$(mktemp -d)
+screen=$(mktemp -d)
+xvfb=
 
-start_program build/win32/tarvex1/tarvex1.exe Tarvex
+stop() {
+    wine_session_stop
+    [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; }
+    rm -rf "$frames" "$screen"
+}
+# The animations' frames are copies of Xvfb's framebuffer, which it keeps in a file: a copy takes
+# milliseconds where an import takes a tenth of a second or, on a busy machine, half a second.
+# The framebuffer holds the pointer too, unless there is none; a small screen keeps each copy small.
+display=$(wine_session_free_display)
+Xvfb ":$display" -screen 0 640x560x24 -fbdir "$screen" -nocursor -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap stop EXIT
+export DISPLAY=:$display
+for i in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdpyinfo >/dev/null 2>&1 || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
+wine_session_start
+trap stop EXIT # in place of the session's own
+# The end-to-end helpers' folder for their own screenshots, removed with the frames.
+E2E_SHOTS=$frames source tests/e2e/e2e_lib.sh
+
+now_ms() { echo $((${EPOCHREALTIME/[.,]/} / 1000)); }
+
+# frame: the screen as it is now, named by the time it was taken, so that the animation plays
+# at the speed it was recorded.
+frame() {
+    cp "$screen/Xvfb_screen0" "$frames/$(now_ms).xwd"
+}
+
+# animate OUT COLOURS: the program's window in the frames taken so far, as a looping GIF; each
+# frame is shown until the next one was taken, the last one until now.
+animate() {
+    local args=() previous='' t crop end x y w h
+    end=$(now_ms)
+    read -r x y w h < <(window_geometry)
+    crop="[${w}x${h}+${x}+${y}]"
+    # The names are times of the same length, so the glob's order is theirs.
+    for t in "$frames"/*.xwd "$end"; do
+        t=${t##*/}
+        t=${t%.xwd}
+        # Rounded on the running clock, so that the rounding never adds up to a drift.
+        [ -z "$previous" ] ||
+            args+=(-delay $(((t + 5) / 10 - (previous + 5) / 10)) "$frames/$previous.xwd$crop")
+        previous=$t
+    done
+    # One palette for every frame: palettes of their own would flicker and defeat the optimiser.
+    convert "${args[@]}" +repage -loop 0 +dither -colors "$2" +remap -layers Optimize "$1"
+    rm -f "$frames"/*
+}
+
+start_program "$build/tarvex1/tarvex1.exe" Tarvex
 import -window "$e2e_window" "$out/tarvex1.png"
+# Ten frames a second for three seconds: the square meets an edge every two seconds at most
+# (its room is 200 world units by about 220, one unit per tick at about 100 ticks a second).
+start=$(now_ms)
+for tick in $(seq 1 30); do
+    frame
+    # To the next tenth of a second: the copy's own time is not added to each frame's.
+    left=$((start + tick * 100 - $(now_ms)))
+    [ "$left" -le 0 ] || sleep "$(printf '0.%03d' "$left")"
+done
+animate "$out/tarvex1.gif" 32
 xdotool windowfocus --sync "$e2e_window" key alt+F4
 stop_program
 
-start_program build/win32/ruvane/ruvane.exe "Robot Ruvane"
+start_program "$build/ruvane/ruvane.exe" "Robot Ruvane"
 xdotool windowfocus --sync "$e2e_window"
 press() { # press KEY COUNT
-    local i
-    for i in $(seq 1 "$2"); do xdotool key "$1"; done
+    for _ in $(seq 1 "$2"); do xdotool key "$1"; done
     sleep 1
 }
 # Robot menu item N (1 Cylinder, 2 Arm1, 3 Arm2) from the keyboard.
@@ -45,6 +115,39 @@ sleep 1
 import -window "$dialog" "$out/ruvane-about.png"
 xdotool windowfocus --sync "$dialog" key Return
 sleep 1
+
+# The animation: a frame after every key, with the pause a person would make.
+xdotool windowfocus --sync "$e2e_window"
+hold() { # hold SECONDS: a frame shown for that long
+    frame
+    sleep "$1"
+}
+step() { # step PAUSE KEY...: the keys, a moment for the window to draw them, a frame, a pause
+    xdotool key "${@:2}"
+    sleep 0.05
+    hold "$1"
+}
+turn() { # turn KEY COUNT
+    for _ in $(seq 1 "$2"); do step 0 "$1"; done
+}
+# Robot menu item N as above, a frame for each move through the menu.
+choose() {
+    step 0.5 F10 Right Down
+    for _ in $(seq 2 "$1"); do step 0.4 Down; done
+    step 0.8 Return
+}
+robot 1
+hold 1
+turn Right 12
+turn Down 8
+choose 2
+turn Right 12
+turn Up 8
+choose 3
+turn Left 12
+turn Down 8
+sleep 1.5
+animate "$out/ruvane.gif" 32
 xdotool windowfocus --sync "$e2e_window" key alt+F4
 stop_program
-ls "$out"
+ls -l "$out"
