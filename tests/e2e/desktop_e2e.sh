@@ -66,7 +66,7 @@ check "Arm2 at its first view" \
     grey_at "$arm2" -50 0 && grey_at "$arm2" 10 0 && white_at "$arm2" -60 0
 
 check "Help / About by mouse" click_menu 3 1 1
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^About OpenGL\$" | head -n 1)
+dialog=$(find_window "About OpenGL" 20)
 check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
 probed=
 for attempt in $(seq 1 10); do

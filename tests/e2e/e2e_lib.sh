@@ -27,11 +27,24 @@ check_summary() {
     [ "$e2e_failures" -eq 0 ]
 }
 
+# find_window TITLE [SECONDS]: prints the id of a shown X window of that title, waiting up to
+# SECONDS (default 60). It polls instead of xdotool's --sync, because xdotool ends with an X
+# error when a window it examines is destroyed meanwhile, as Wine's short-lived windows are.
+find_window() {
+    local deadline=$((SECONDS + ${2:-60})) found
+    while [ $SECONDS -lt $deadline ]; do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -z "$found" ] || { echo "$found"; return 0; }
+        sleep 0.25
+    done
+    return 1
+}
+
 # start_program EXE TITLE: runs the program and waits for its top-level X window.
 start_program() {
     "$wine" "$1" </dev/null >/dev/null 2>&1 &
     e2e_pid=$!
-    e2e_window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$2\$" | head -n 1)
+    e2e_window=$(find_window "$2")
     [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$2\""; return 1; }
     # The first frames need the rendering context; give them time to reach the screen.
     sleep 2

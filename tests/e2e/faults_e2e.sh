@@ -150,7 +150,7 @@ no_context_session() {
     # Help / About: the dialog opens and OK closes it, with no context to ask for strings.
     xdotool windowfocus --sync "$first" key F10 Right Right Down Return
     local dialog
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^About OpenGL\$" | head -n 1)
+    dialog=$(find_window "About OpenGL" 20)
     check "$kind: Help / About opens its dialog" [ -n "$dialog" ]
     [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" key Return
     sleep 1

@@ -69,7 +69,7 @@ check "Robot / Arm2 by mouse shows Arm2 at its first view" \
 
 # Help / About from the keyboard: F10 on File, Right twice to Help.
 xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^About OpenGL\$" | head -n 1)
+dialog=$(find_window "About OpenGL" 20)
 check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
 probed=
 for attempt in $(seq 1 10); do

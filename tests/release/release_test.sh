@@ -40,7 +40,7 @@ run_unpacked() {
     local pid window
     (cd "$unpacked/$1" && exec "$WINE_SESSION_LOADER" "./$2.exe" </dev/null >/dev/null 2>&1) &
     pid=$!
-    window=$(timeout 90 xdotool search --sync --onlyvisible --name "^$3\$" | head -n 1)
+    window=$(find_window "$3" 90)
     check "$1/$2.exe opens its window titled \"$3\"" [ -n "$window" ]
     sleep 2
     [ -z "$window" ] || xdotool windowactivate --sync "$window" key alt+F4
