@@ -68,13 +68,7 @@ check "Arm2 at its first view" \
 check "Help / About by mouse" click_menu 3 1 1
 dialog=$(find_window "About OpenGL" 20)
 check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
-probed=
-for attempt in $(seq 1 10); do
-    probed=$("$wine" "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
-    grep -q '^probe GL_RENDERER: ' <<<"$probed" && break
-    sleep 0.5
-done
-renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
+probe_about
 check "the dialog shows the renderer's own string ($renderer)" \
     [ -n "$renderer" ] && grep -qxF "1001: $renderer" <<<"$probed"
 read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")

@@ -71,13 +71,7 @@ check "Robot / Arm2 by mouse shows Arm2 at its first view" \
 xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
 dialog=$(find_window "About OpenGL" 20)
 check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
-probed=
-for attempt in $(seq 1 10); do
-    probed=$("$wine" "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
-    grep -q '^probe GL_RENDERER: ' <<<"$probed" && break
-    sleep 0.5
-done
-renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
+probe_about
 check "the dialog shows the renderer's own string ($renderer)" \
     [ -n "$renderer" ] && grep -qxF "1001: $renderer" <<<"$probed"
 check "the dialog lists the no-error text first" grep -qx "1007: no error" <<<"$probed"

@@ -52,3 +52,15 @@ keys() { # keys KEY COUNT
     done
     sleep 1
 }
+# probe_about: the About dialog's controls as window_probe ($probe) reads them, into `probed`,
+# once the dialog has filled them in; `renderer` is the probe's own GL_RENDERER string.
+probe_about() {
+    local attempt
+    probed=
+    for attempt in $(seq 1 10); do
+        probed=$("$wine" "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
+        grep -q '^probe GL_RENDERER: ' <<<"$probed" && break
+        sleep 0.5
+    done
+    renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
+}
