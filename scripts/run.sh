@@ -30,8 +30,8 @@ scripts/setup.sh
 echo "run: building $program for $arch"
 log=build/run-build.log
 mkdir -p build
-if ! { cmake --preset "$arch" && cmake --build --preset "$arch" -j "$(nproc)" --target "$program"; } \
-    >"$log" 2>&1; then
+if ! { cmake --preset "$arch" &&
+    cmake --build --preset "$arch" -j "$(nproc)" --target "$program"; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi

@@ -66,7 +66,9 @@ release_source() {
             signed = ""; n = 2
             if ($2 ~ /^\[/) {
                 for (; n <= NF; ++n) {
-                    if ($n ~ /signed-by=/) { signed = $n; sub(/.*signed-by=/, "", signed); sub(/\]$/, "", signed) }
+                    if ($n ~ /signed-by=/) {
+                        signed = $n; sub(/.*signed-by=/, "", signed); sub(/\]$/, "", signed)
+                    }
                     if ($n ~ /\]$/) { ++n; break }
                 }
             }

@@ -92,7 +92,8 @@ wine_session_start() {
     # A wineserver left over from an interrupted run would keep another display.
     wineserver -k >/dev/null 2>&1 || true
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "wine-session: creating the $WINE_SESSION_ARCH Wine prefix $WINEPREFIX (about a minute)"
+        echo "wine-session: creating the $WINE_SESSION_ARCH Wine prefix $WINEPREFIX" \
+            "(about a minute)"
         "$WINE_SESSION_LOADER" wineboot -i </dev/null >/dev/null 2>&1
         wineserver -w
     fi
@@ -102,8 +103,9 @@ wine_session_start() {
         settings=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-settings.reg
         # The project's settings, applied again whenever they change.
         if ! cmp -s "$settings" "$WINEPREFIX/project-settings.reg"; then
-            "$WINE_SESSION_LOADER" regedit /S \
-                "$("$WINE_SESSION_LOADER" winepath -w "$settings" 2>/dev/null)" </dev/null >/dev/null 2>&1
+            local windows_path
+            windows_path=$("$WINE_SESSION_LOADER" winepath -w "$settings" 2>/dev/null)
+            "$WINE_SESSION_LOADER" regedit /S "$windows_path" </dev/null >/dev/null 2>&1
             wineserver -w
             cp "$settings" "$WINEPREFIX/project-settings.reg"
         fi
