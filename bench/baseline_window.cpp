@@ -2,6 +2,8 @@
 // format request and 1 ms timer, and a frame that only clears and swaps.
 #include "baseline_window.h"
 
+#include "baseline_shell.h"
+
 #include <GL/gl.h>
 
 long baselineTicks = 0;
@@ -23,63 +25,15 @@ constexpr GLbitfield kClearMask = GL_COLOR_BUFFER_BIT;
 constexpr int kLeft = 100, kTop = 100, kSide = 250;
 #endif
 
-constexpr PIXELFORMATDESCRIPTOR kPixelFormat = {
-    .nSize = sizeof(PIXELFORMATDESCRIPTOR),
-    .nVersion = 1,
-    .dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,
-    .iPixelType = PFD_TYPE_RGBA,
-    .cColorBits = kColourBits,
-    .cRedBits = 0,
-    .cRedShift = 0,
-    .cGreenBits = 0,
-    .cGreenShift = 0,
-    .cBlueBits = 0,
-    .cBlueShift = 0,
-    .cAlphaBits = 0,
-    .cAlphaShift = 0,
-    .cAccumBits = 0,
-    .cAccumRedBits = 0,
-    .cAccumGreenBits = 0,
-    .cAccumBlueBits = 0,
-    .cAccumAlphaBits = 0,
-    .cDepthBits = kDepthBits,
-    .cStencilBits = 0,
-    .cAuxBuffers = 0,
-    .iLayerType = PFD_MAIN_PLANE,
-    .bReserved = 0,
-    .dwLayerMask = 0,
-    .dwVisibleMask = 0,
-    .dwDamageMask = 0,
-};
+constexpr PIXELFORMATDESCRIPTOR kPixelFormat = BaselinePixelFormat(kColourBits, kDepthBits);
 
 constexpr UINT_PTR kBaselineTimerId = 101;
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = BaselineWndProc;
-    windowClass.hInstance = hInstance;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kBaselineWindowName;
-    if (RegisterClassA(&windowClass) == 0) {
-        return 0;
-    }
-    HWND hwnd = CreateWindowExA(0, kBaselineWindowName, kBaselineWindowName,
-                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, kLeft,
-                                kTop, kSide, kSide, nullptr, nullptr, hInstance, nullptr);
-    if (hwnd == nullptr) {
-        return 0;
-    }
-    ShowWindow(hwnd, SW_SHOW);
-    UpdateWindow(hwnd);
-    MSG message = {};
-    while (GetMessageA(&message, nullptr, 0, 0) != 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-    return static_cast<int>(message.wParam);
+    return RunBaselineWindow(hInstance,
+                             {kBaselineWindowName, BaselineWndProc, kLeft, kTop, kSide, nullptr});
 }
 
 LRESULT CALLBACK BaselineWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

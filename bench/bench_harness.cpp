@@ -1,10 +1,13 @@
 // Runs a program's own entry point and window procedure with its main window watched: when the
-// first frame is swapped, how many timer messages arrive and advance the model, what a frame costs.
+// first frame is swapped (and when each step of the start-up before it ends), how many timer
+// messages arrive and advance the model, what a frame costs.
 //   harness [--ticks SECONDS] [--frames COUNT] [--drive timer|key] [--command ID]...
 //           [--breakdown FRAMES]
+// With none of these it only starts: it closes the window once the first frame is swapped.
 // Prints one "name value" line per figure on stdout.
 #include "bench_harness.h"
 
+#include <GL/gl.h>
 #include <psapi.h>
 
 #include <cstdint>
@@ -43,14 +46,24 @@ HHOOK creationHook = nullptr;
 HWND watched = nullptr;
 WNDPROC programProc = nullptr;
 
-double firstSwapUnixSeconds = 0.0;
+// The start-up's milestones, on the clock the launcher reads.
+double mainUnixSeconds = 0.0, createBeginUnixSeconds = 0.0, createEndUnixSeconds = 0.0;
+double firstPaintBeginUnixSeconds = 0.0, firstSwapUnixSeconds = 0.0;
 bool firstSwapSeen = false;
+SIZE_T mainWorkingSet = 0, firstSwapPeakWorkingSet = 0;
 bool ticking = false;
 double tickStart = 0.0, tickCpuStart = 0.0, tickEnd = 0.0, tickCpuEnd = 0.0;
 long timerMessages = 0, ticksHonoured = 0, tickPaints = 0;
 long paints = 0;
 std::vector<FramePhase> framePhases;
 SIZE_T peakWorkingSet = 0;
+
+SIZE_T PeakWorkingSet() {
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return memory.PeakWorkingSetSize;
+}
 
 double Seconds() {
     static LARGE_INTEGER frequency = {};
@@ -122,7 +135,16 @@ void CALLBACK EndWarmUp(HWND, UINT, UINT_PTR timer, DWORD) {
 
 LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_CREATE: {
+        createBeginUnixSeconds = UnixSeconds();
+        const LRESULT result = CallWindowProcA(programProc, hwnd, message, wParam, lParam);
+        createEndUnixSeconds = UnixSeconds();
+        return result;
+    }
     case WM_PAINT: {
+        if (!firstSwapSeen) {
+            firstPaintBeginUnixSeconds = UnixSeconds();
+        }
         const LRESULT result = CallWindowProcA(programProc, hwnd, message, wParam, lParam);
         ++paints;
         if (ticking) {
@@ -132,7 +154,13 @@ LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             // The program's WM_PAINT has returned, so its first SwapBuffers is done.
             firstSwapSeen = true;
             firstSwapUnixSeconds = UnixSeconds();
-            SetTimer(nullptr, 0, UINT(kWarmUpSeconds * 1000), EndWarmUp);
+            firstSwapPeakWorkingSet = PeakWorkingSet();
+            if (options.tickSeconds > 0.0 || options.frames > 0 || options.breakdownFrames > 0) {
+                SetTimer(nullptr, 0, UINT(kWarmUpSeconds * 1000), EndWarmUp);
+            } else {
+                // Asked for nothing but the start-up: no warm-up to wait for.
+                PostMessageA(hwnd, kStartFrames, 0, 0);
+            }
         }
         return result;
     }
@@ -163,10 +191,7 @@ LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             RunFramePhases(hwnd);
         }
         // Taken before the breakdown, whose experiments the program itself never makes.
-        PROCESS_MEMORY_COUNTERS memory = {};
-        memory.cb = sizeof memory;
-        GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-        peakWorkingSet = memory.PeakWorkingSetSize;
+        peakWorkingSet = PeakWorkingSet();
         if (options.breakdownFrames > 0) {
             RunBreakdown(hwnd, options.breakdownFrames);
         }
@@ -241,6 +266,23 @@ void TimePieces(const char* prefix, const FramePiece* pieces, int count, int fra
     }
 }
 
+void ReportFrameChecksum(HWND hwnd, const char* name, void (*draw)()) {
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    std::vector<unsigned char> pixels(std::size_t(client.right) * client.bottom * 3);
+    draw();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, client.right, client.bottom, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // FNV-1a: a pixel that differs all but surely changes it.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char byte : pixels) {
+        hash = (hash ^ byte) * 16777619u;
+    }
+    std::printf("checksum_%s %ldx%ld:%08x\n", name, client.right, client.bottom,
+                static_cast<unsigned>(hash));
+}
+
 void ReportFirstCall(const char* piece, void (*once)()) {
     const double start = Seconds();
     once();
@@ -260,13 +302,22 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
+    mainUnixSeconds = UnixSeconds();
+    mainWorkingSet = PeakWorkingSet();
     creationHook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
     char commandLine[] = "";
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     UnhookWindowsHookEx(creationHook);
 
     std::printf("exit_code %d\n", exitCode);
+    std::printf("main_unix %.6f\n", mainUnixSeconds);
+    std::printf("create_begin_unix %.6f\n", createBeginUnixSeconds);
+    std::printf("create_end_unix %.6f\n", createEndUnixSeconds);
+    std::printf("first_paint_begin_unix %.6f\n", firstPaintBeginUnixSeconds);
     std::printf("first_swap_unix %.6f\n", firstSwapUnixSeconds);
+    std::printf("main_peak_working_set %lu\n", static_cast<unsigned long>(mainWorkingSet));
+    std::printf("first_swap_peak_working_set %lu\n",
+                static_cast<unsigned long>(firstSwapPeakWorkingSet));
     std::printf("peak_working_set %lu\n", static_cast<unsigned long>(peakWorkingSet));
     if (options.tickSeconds > 0.0 && tickEnd > tickStart) {
         const double seconds = tickEnd - tickStart;

@@ -26,6 +26,10 @@ struct FramePiece {
 // "breakdown_<prefix><name> <process CPU ms per call>" line each.
 void TimePieces(const char* prefix, const FramePiece* pieces, int count, int frames);
 
+// Draws one frame with `draw` and prints "checksum_<name> <hash>" of the client area's pixels,
+// read back before any swap, so that two programs can be shown to draw the same pixels.
+void ReportFrameChecksum(HWND hwnd, const char* name, void (*draw)());
+
 // Wall milliseconds of one call of `once`, and the peak working set after it, as
 // "first_<piece>_wall_ms" and "first_<piece>_peak_working_set" lines.
 void ReportFirstCall(const char* piece, void (*once)());

@@ -1,5 +1,6 @@
-// The viewer's side of the harness: its model is the view state, and the breakdown times each
-// part's frame piece by piece against a bare clear and swap in the same context.
+// The viewer's side of the harness: its model is the view state, and the breakdown sums each
+// part's pixels and times its frame piece by piece against a bare clear and swap in the same
+// context.
 #include "bench_harness.h"
 #include "part_geometry.h"
 #include "viewer_window.h"
@@ -50,6 +51,17 @@ const FramePiece kPieces[] = {
     {"frame_swap",
      [] {
          RenderFrame(viewState);
+         SwapBuffers(hWindowDC);
+     }},
+    // The frame without its closing glMatrixMode and glFlush.
+    {"frame_without_flush_swap",
+     [] {
+         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+         glPushMatrix();
+         glRotatef(viewState.xAngle, 1.0f, 0.0f, 0.0f);
+         glRotatef(viewState.yAngle, 0.0f, 1.0f, 0.0f);
+         DrawShownPart();
+         glPopMatrix();
          SwapBuffers(hWindowDC);
      }},
     {"frame_finish",
@@ -106,10 +118,13 @@ void RunBreakdown(HWND hwnd, int frames) {
     const struct {
         PartKind kind;
         const char* name;
-    } kParts[] = {
-        {PartKind::Cylinder, "cylinder_"}, {PartKind::Arm1, "arm1_"}, {PartKind::Arm2, "arm2_"}};
+        const char* prefix;
+    } kParts[] = {{PartKind::Cylinder, "cylinder", "cylinder_"},
+                  {PartKind::Arm1, "arm1", "arm1_"},
+                  {PartKind::Arm2, "arm2", "arm2_"}};
     for (const auto& part : kParts) {
         viewState = {20.0f, 30.0f, part.kind};
-        TimePieces(part.name, kPieces, sizeof kPieces / sizeof kPieces[0], frames);
+        ReportFrameChecksum(hwnd, part.name, [] { RenderFrame(viewState); });
+        TimePieces(part.prefix, kPieces, sizeof kPieces / sizeof kPieces[0], frames);
     }
 }

@@ -1,5 +1,6 @@
 // The bouncing square's side of the harness: every model step moves the square, and the
-// breakdown times its frame's pieces against a bare clear and swap in the same context.
+// breakdown sums its pixels and times its frame's pieces against a bare clear and swap, and
+// against the bare frame of the same pixels, in the same context.
 #include "bench_harness.h"
 #include "bounce_model.h"
 #include "bounce_window.h"
@@ -15,7 +16,11 @@ std::uint64_t ModelFingerprint() {
     return (std::uint64_t(x) << 32) | y;
 }
 
-void RunBreakdown(HWND, int frames) {
+void RunBreakdown(HWND hwnd, int frames) {
+    // The starting place, where the square baseline sums its pixels too.
+    bounceState.squareX = 100.0f;
+    bounceState.squareY = 150.0f;
+    ReportFrameChecksum(hwnd, "square", DrawSquare);
     const FramePiece kPieces[] = {
         {"clear_swap",
          [] {
@@ -38,12 +43,20 @@ void RunBreakdown(HWND, int frames) {
              DrawSquare();
              SwapBuffers(hWindowDC);
          }},
-        // The same square without its glFlush, to see what the extra flush costs.
+        // The same square without its glFlush, to see what the extra flush costs, and without
+        // the colour calls as well: the square baseline's frame.
         {"draw_without_flush_swap",
          [] {
              glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
              glClear(GL_COLOR_BUFFER_BIT);
              glColor3f(1.0f, 0.0f, 0.0f);
+             glRectf(bounceState.squareX, bounceState.squareY, bounceState.squareX + 50.0f,
+                     bounceState.squareY + 50.0f);
+             SwapBuffers(hWindowDC);
+         }},
+        {"draw_bare_swap",
+         [] {
+             glClear(GL_COLOR_BUFFER_BIT);
              glRectf(bounceState.squareX, bounceState.squareY, bounceState.squareX + 50.0f,
                      bounceState.squareY + 50.0f);
              SwapBuffers(hWindowDC);

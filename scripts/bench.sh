@@ -1,152 +1,380 @@
 #!/usr/bin/env bash
-# Measures both programs against a bare WGL window built the same way, side by side in one run,
-# under Wine on Xvfb, and prints each figure as the median of several runs with its ratio:
-#   scripts/bench.sh [runs]     (default 5; BENCH_TICK_SECONDS, BENCH_FRAMES and
-#                               BENCH_BREAKDOWN_FRAMES change the lengths)
-# After the figures it prints a breakdown: the pieces of each frame timed apart in the program's
-# own context, and what the first drawing costs.
+# Measures both programs against bare WGL windows built the same way, side by side in one run,
+# under Wine on Xvfb, for 64-bit Windows (native here) and 32-bit Windows (emulated where the
+# kernel cannot run i386 code), and prints each figure as the median of several runs with the
+# median and the range of its per-run ratios:
+#   scripts/bench.sh [win64] [win32] [RUNS]     (default: win64 then win32, 5 runs)
+#   scripts/bench.sh --report FIGURES...        (the report again, from the figures files that
+#                                               runs leave in build/<arch>-bench)
+# BENCH_TICK_SECONDS, BENCH_FRAMES, BENCH_BREAKDOWN_FRAMES and BENCH_STARTS (extra start-only
+# launches) change the lengths for every architecture; by default 32-bit runs are shorter, since
+# every instruction there may be emulated. Every measured process runs on one CPU (the last one,
+# or the list in BENCH_CPUS; BENCH_CPUS=all leaves them free): llvmpipe's threads woken across
+# CPUs cost CPU time that varies by tens of percent from one process to the next.
+# After the figures it prints where the start-up, the memory and the frame time go: the
+# start-up's steps, the pieces of each frame timed apart in the program's own context, and what
+# the first drawing costs.
 # Not part of the tests: the figures depend on the machine and on what else it is doing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-5}
-tick_seconds=${BENCH_TICK_SECONDS:-5}
-frames=${BENCH_FRAMES:-1000}
-breakdown=(--breakdown "${BENCH_BREAKDOWN_FRAMES:-300}")
-scripts/setup.sh >&2
 
-build=build/win32-bench
-cmake --preset win32 -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target benchmarks >&2
-bench=$build/bench
-export WINE_SESSION_ROOT=${WINE_SESSION_ROOT:-$PWD/build/wine-bench}
-source scripts/wine-session.sh
-wine_session_start --xvfb
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 figures=$work/figures
+: >"$figures"
 
-# run_harness RUN NAME EXE ARGS...: one process; appends "RUN NAME figure value" lines. The
-# start-up is from just before wine is launched to the end of the first frame's SwapBuffers.
-run_harness() {
-    local run=$1 name=$2 exe=$3
-    shift 3
-    local start
-    start=$(date +%s.%N)
-    timeout 300 wine "$exe" "$@" </dev/null >"$work/one" 2>/dev/null || true
-    awk -v run="$run" -v name="$name" -v start="$start" '
-        $1 == "first_swap_unix" { printf "%s %s startup_s %.4f\n", run, name, $2 - start; next }
-        $1 == "frame_cpu_ms" || $1 == "frame_wall_ms" { print run, name, $1 "_" $2, $3; next }
-        { print run, name, $1, $2 }' "$work/one" >>"$figures"
+arches=()
+runs=5
+if [ "${1:-}" = --report ]; then
+    shift
+    cat "$@" >"$figures"
+    set --
+    arches=(none)
+fi
+for arg in "$@"; do
+    case "$arg" in
+    win32 | win64) arches+=("$arg") ;;
+    *[!0-9]* | '')
+        echo "usage: $0 [win64] [win32] [RUNS]" >&2
+        exit 2
+        ;;
+    *) runs=$arg ;;
+    esac
+done
+[ ${#arches[@]} -gt 0 ] || arches=(win64 win32)
+[ "${arches[*]}" = none ] || scripts/setup.sh >&2
+
+# Lengths of one architecture's runs: "tick-seconds frames breakdown-frames extra-starts". Wine's
+# process CPU clock counts in 10 ms steps, so native runs, whose frames take a fraction of a
+# millisecond, need thousands of frames for that step to vanish in the sum. Each run already
+# starts every program of a pair three times (two measuring processes and a breakdown); extra
+# starts add samples where they are cheap.
+lengths_of() {
+    case "$1" in
+    win64)
+        echo "${BENCH_TICK_SECONDS:-5} ${BENCH_FRAMES:-3000} ${BENCH_BREAKDOWN_FRAMES:-1000}" \
+            "${BENCH_STARTS:-2}"
+        ;;
+    win32)
+        echo "${BENCH_TICK_SECONDS:-3} ${BENCH_FRAMES:-300} ${BENCH_BREAKDOWN_FRAMES:-100}" \
+            "${BENCH_STARTS:-0}"
+        ;;
+    esac
 }
 
-parts=(--command 40011 --command 40012 --command 40013)
-for run in $(seq 1 "$runs"); do
-    echo "bench: run $run of $runs" >&2
-    # Alternate the order, so that neither side always runs on a warmer machine.
-    if [ $((run % 2)) = 1 ]; then
-        run_harness "$run" baseline "$bench/bench_baseline.exe" --ticks "$tick_seconds" \
-            --frames "$frames" "${breakdown[@]}"
-        run_harness "$run" tarvex1 "$bench/bench_tarvex1.exe" --ticks "$tick_seconds" \
-            --frames "$frames" "${breakdown[@]}"
-    else
-        run_harness "$run" tarvex1 "$bench/bench_tarvex1.exe" --ticks "$tick_seconds" \
-            --frames "$frames" "${breakdown[@]}"
-        run_harness "$run" baseline "$bench/bench_baseline.exe" --ticks "$tick_seconds" \
-            --frames "$frames" "${breakdown[@]}"
-    fi
-    if [ -f "$bench/bench_ruvane.exe" ]; then
-        # The viewer has no timer: every frame follows a right-arrow key, and the baseline's
-        # frames follow the same key. Its baseline asks for the viewer's pixel format.
-        run_harness "$run" viewer_baseline "$bench/bench_baseline_viewer.exe" --drive key \
-            --frames "$frames" "${breakdown[@]}"
-        run_harness "$run" ruvane "$bench/bench_ruvane.exe" --drive key --frames "$frames" \
-            "${parts[@]}" "${breakdown[@]}"
-    fi
-done
-size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
-{
-    echo "0 tarvex1 exe_bytes $(size_of "$build/tarvex1/tarvex1.exe")"
-    echo "0 baseline exe_bytes $(size_of "$bench/baseline_window.exe")"
-    if [ -f "$build/ruvane/ruvane.exe" ]; then
-        echo "0 ruvane exe_bytes $(size_of "$build/ruvane/ruvane.exe")"
-        echo "0 viewer_baseline exe_bytes $(size_of "$bench/baseline_viewer_window.exe")"
-    fi
-} >>"$figures"
+cpus=${BENCH_CPUS:-$(($(nproc) - 1))}
+pin=()
+[ "$cpus" = all ] || pin=(taskset -c "$cpus")
 
-# rows: label | project name | project figure | baseline name | baseline figure | scale | target
+# run_harness KIND ARCH RUN NAME EXE ARGS...: one process; appends "ARCH RUN NAME figure value"
+# samples. KIND "measure" keeps its figures, "breakdown" its breakdown and pixel sums, "start"
+# nothing more; every kind adds a sample of the start-up, whose milestones become seconds from
+# just before the loader is started (the script's clock) to the point the process's clock saw.
+run_harness() {
+    local kind=$1 arch=$2 run=$3 name=$4 exe=$5
+    shift 5
+    local start
+    start=$(date +%s.%N)
+    timeout 600 "${pin[@]}" "$WINE_SESSION_LOADER" "$exe" "$@" </dev/null >"$work/one" 2>/dev/null || true
+    awk -v kind="$kind" -v prefix="$arch $run $name" -v start="$start" '
+        # The Windows runtime ends its lines with CR LF.
+        { sub(/\r$/, "") }
+        $1 ~ /_unix$/ { time[$1] = $2; next }
+        kind == "breakdown" && $1 ~ /^(breakdown_|first_(rectangle|outlines)_|checksum_)/ {
+            print prefix, $1, $2
+        }
+        kind == "measure" && ($1 == "frame_cpu_ms" || $1 == "frame_wall_ms") {
+            print prefix, $1 "_" $2, $3; next
+        }
+        kind == "measure" { print prefix, $1, $2 }
+        END {
+            if (time["first_swap_unix"] == 0) exit
+            printf "%s startup_s %.4f\n", prefix, time["first_swap_unix"] - start
+            printf "%s launch_to_main_s %.4f\n", prefix, time["main_unix"] - start
+            printf "%s main_to_create_s %.4f\n", prefix,
+                time["create_begin_unix"] - time["main_unix"]
+            printf "%s create_s %.4f\n", prefix,
+                time["create_end_unix"] - time["create_begin_unix"]
+            printf "%s create_to_paint_s %.4f\n", prefix,
+                time["first_paint_begin_unix"] - time["create_end_unix"]
+            printf "%s first_paint_s %.4f\n", prefix,
+                time["first_swap_unix"] - time["first_paint_begin_unix"]
+        }' "$work/one" >>"$work/samples"
+}
+
+# Builds and measures one architecture in a Wine session of its own; meant for a subshell, so
+# that the session ends with it.
+measure_arch() {
+    local arch=$1 tick_seconds frames breakdown_frames starts
+    read -r tick_seconds frames breakdown_frames starts < <(lengths_of "$arch")
+    local build=build/$arch-bench
+    cmake --preset "$arch" -B "$build" >/dev/null
+    cmake --build "$build" -j 2 --target benchmarks >&2
+    local bench=$build/bench
+    export WINE_SESSION_ARCH=$arch
+    export WINE_SESSION_ROOT=$PWD/build/wine-bench
+    source scripts/wine-session.sh
+    wine_session_start --xvfb >&2
+    : >"$work/samples"
+    {
+        echo "$arch - load_before $(cut -d ' ' -f 1 /proc/loadavg)"
+        echo "$arch - lengths $tick_seconds/$frames/$breakdown_frames/$starts"
+        echo "$arch - cpus $cpus"
+    } >>"$figures"
+
+    local names=(baseline square_baseline tarvex1 viewer_baseline outlines_baseline ruvane)
+    local exes=(bench_baseline bench_baseline_square bench_tarvex1 bench_baseline_viewer
+                bench_baseline_outlines bench_ruvane)
+    local ticks="--ticks $tick_seconds --frames $frames"
+    # The viewer has no timer: every frame follows a right-arrow key, after each part is chosen
+    # from the Robot menu; its baselines are driven alike.
+    local keys="--drive key --frames $frames"
+    local parts="--command 40011 --command 40012 --command 40013"
+    local options=("$ticks" "$ticks" "$ticks" "$keys" "$keys $parts" "$keys $parts")
+    local run i order
+    for run in $(seq 1 "$runs"); do
+        echo "bench: $arch run $run of $runs" >&2
+        # The measuring processes first, each program beside its same-pixels baseline as
+        # A B B A, so that a steady change of the machine's load falls on both alike; the order
+        # is reversed every other run. The breakdowns, and starts that only add samples of the
+        # start-up, follow.
+        order="0 1 2 2 1 3 4 5 5 4"
+        [ $((run % 2)) = 1 ] || order="4 5 5 4 3 1 2 2 1 0"
+        for i in $order; do
+            # shellcheck disable=SC2086 # the options are words
+            run_harness measure "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe" ${options[$i]}
+        done
+        order="0 1 2 3 4 5"
+        [ $((run % 2)) = 1 ] || order="5 4 3 2 1 0"
+        for i in $order; do
+            run_harness breakdown "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe" \
+                --breakdown "$breakdown_frames"
+        done
+        order="1 2 4 5"
+        [ $((run % 2)) = 1 ] || order="5 4 2 1"
+        for _ in $(seq 1 "$starts"); do
+            for i in $order; do
+                run_harness start "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe"
+            done
+        done
+    done
+    echo "$arch - load_after $(cut -d ' ' -f 1 /proc/loadavg)" >>"$figures"
+    if [ "$arch" = win32 ] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+        echo "$arch - i386_emulated 1" >>"$figures"
+    fi
+    # A run's figures: the medians of its samples (a pixel sum as it came).
+    awk '
+        function median(list, n,    i, j, t) {
+            for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
+                t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+            return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+        }
+        {
+            key = $1 " " $2 " " $3 " " $4
+            if (!(key in count)) order[++keys] = key
+            values[key, ++count[key]] = $5
+        }
+        END {
+            for (k = 1; k <= keys; ++k) {
+                if (values[order[k], 1] !~ /^[-0-9.e]+$/) {
+                    print order[k], values[order[k], 1]
+                    continue
+                }
+                for (i = 1; i <= count[order[k]]; ++i) list[i] = values[order[k], i]
+                printf "%s %.6f\n", order[k], median(list, count[order[k]])
+            }
+        }' "$work/samples" >>"$figures"
+    size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+    {
+        echo "$arch 0 tarvex1 exe_bytes $(size_of "$build/tarvex1/tarvex1.exe")"
+        echo "$arch 0 ruvane exe_bytes $(size_of "$build/ruvane/ruvane.exe")"
+        echo "$arch 0 baseline exe_bytes $(size_of "$bench/baseline_window.exe")"
+        echo "$arch 0 viewer_baseline exe_bytes $(size_of "$bench/baseline_viewer_window.exe")"
+        echo "$arch 0 square_baseline exe_bytes $(size_of "$bench/baseline_square.exe")"
+        echo "$arch 0 outlines_baseline exe_bytes $(size_of "$bench/baseline_outlines.exe")"
+    } >>"$figures"
+    grep "^$arch " "$figures" >"$build/bench-figures.txt"
+    cp "$work/samples" "$build/bench-samples.txt"
+    wine_session_stop
+}
+
+for arch in "${arches[@]}"; do
+    [ "$arch" = none ] || (measure_arch "$arch")
+done
+
+# rows: label | project | figure | baseline | figure | scale | target (">= 0.98", or "-": shown
+# for what it tells, with no target)
 table=$work/table
 cat >"$table" <<'ROWS'
-tarvex1: timer messages honoured per s|tarvex1|ticks_honoured_per_second|baseline|timer_messages_per_second|1|>= 0.98
-tarvex1: CPU ms per frame, driven|tarvex1|frame_cpu_ms_0|baseline|frame_cpu_ms_0|1|<= 1.10
-tarvex1: CPU ms per frame, timer loop|tarvex1|tick_cpu_ms_per_frame|baseline|tick_cpu_ms_per_frame|1|<= 1.10
-tarvex1: start-up to first swap, s|tarvex1|startup_s|baseline|startup_s|1|<= 1.10
-tarvex1: peak working set, MB|tarvex1|peak_working_set|baseline|peak_working_set|1048576|<= 1.10
-tarvex1: .exe size, KB|tarvex1|exe_bytes|baseline|exe_bytes|1024|<= 1.25
-ruvane: CPU ms per frame, Cylinder|ruvane|frame_cpu_ms_40011|viewer_baseline|frame_cpu_ms_0|1|report; look if > 1.5
-ruvane: CPU ms per frame, Arm1|ruvane|frame_cpu_ms_40012|viewer_baseline|frame_cpu_ms_0|1|report; look if > 1.5
-ruvane: CPU ms per frame, Arm2|ruvane|frame_cpu_ms_40013|viewer_baseline|frame_cpu_ms_0|1|report; look if > 1.5
-ruvane: start-up to first swap, s|ruvane|startup_s|viewer_baseline|startup_s|1|<= 1.10
-ruvane: peak working set, MB|ruvane|peak_working_set|viewer_baseline|peak_working_set|1048576|<= 1.10
-ruvane: .exe size, KB|ruvane|exe_bytes|viewer_baseline|exe_bytes|1024|<= 1.25
+against the baseline that draws the same pixels
+tarvex1 timer msgs honoured /s|tarvex1|ticks_honoured_per_second|square_baseline|timer_messages_per_second|1|>= 0.98
+tarvex1 CPU ms/frame, driven|tarvex1|frame_cpu_ms_0|square_baseline|frame_cpu_ms_0|1|<= 1.05
+tarvex1 CPU ms/frame, timer loop|tarvex1|tick_cpu_ms_per_frame|square_baseline|tick_cpu_ms_per_frame|1|<= 1.05
+tarvex1 start-up to 1st swap, s|tarvex1|startup_s|square_baseline|startup_s|1|<= 1.10
+tarvex1 peak working set, MB|tarvex1|peak_working_set|square_baseline|peak_working_set|1048576|<= 1.10
+tarvex1 .exe size, KB|tarvex1|exe_bytes|square_baseline|exe_bytes|1024|<= 1.25
+ruvane CPU ms/frame, Cylinder|ruvane|frame_cpu_ms_40011|outlines_baseline|frame_cpu_ms_40011|1|<= 1.05
+ruvane CPU ms/frame, Arm1|ruvane|frame_cpu_ms_40012|outlines_baseline|frame_cpu_ms_40012|1|<= 1.05
+ruvane CPU ms/frame, Arm2|ruvane|frame_cpu_ms_40013|outlines_baseline|frame_cpu_ms_40013|1|<= 1.05
+ruvane start-up to 1st swap, s|ruvane|startup_s|outlines_baseline|startup_s|1|<= 1.10
+ruvane peak working set, MB|ruvane|peak_working_set|outlines_baseline|peak_working_set|1048576|<= 1.10
+ruvane .exe size, KB|ruvane|exe_bytes|outlines_baseline|exe_bytes|1024|<= 1.25
+against the baseline that only clears and swaps
+tarvex1 CPU ms/frame, driven|tarvex1|frame_cpu_ms_0|baseline|frame_cpu_ms_0|1|-
+tarvex1 start-up to 1st swap, s|tarvex1|startup_s|baseline|startup_s|1|-
+tarvex1 peak working set, MB|tarvex1|peak_working_set|baseline|peak_working_set|1048576|-
+ruvane CPU ms/frame, Cylinder|ruvane|frame_cpu_ms_40011|viewer_baseline|frame_cpu_ms_0|1|-
+ruvane CPU ms/frame, Arm1|ruvane|frame_cpu_ms_40012|viewer_baseline|frame_cpu_ms_0|1|-
+ruvane CPU ms/frame, Arm2|ruvane|frame_cpu_ms_40013|viewer_baseline|frame_cpu_ms_0|1|-
+ruvane start-up to 1st swap, s|ruvane|startup_s|viewer_baseline|startup_s|1|-
+ruvane peak working set, MB|ruvane|peak_working_set|viewer_baseline|peak_working_set|1048576|-
 ROWS
 
 echo
-echo "Medians of $runs runs ($(date -u +%Y-%m-%d), $(nproc) CPUs); ratio = median of the per-run ratios"
+echo "Medians of the runs ($(date -u +%Y-%m-%d), $(nproc) CPUs). ratio: median of the per-run"
+echo "ratios; range: their lowest and highest; dev: the largest distance of one from the median."
 awk -F'|' -v figures="$figures" '
     function median(list, n,    i, j, t) {
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
             t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
         return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
     }
+    # Sets P, B (medians of the figures), R (median ratio), LO, HI, DEV and N for one arch.
+    function stats(arch,    r, np, nb, i, d, project, base, ratio) {
+        np = nb = N = 0
+        split("", project); split("", base); split("", ratio)
+        for (r = 0; r <= last[arch]; ++r) {
+            p = ((arch, r, $2, $3) in value); b = ((arch, r, $4, $5) in value)
+            if (p) project[++np] = value[arch, r, $2, $3]
+            if (b) base[++nb] = value[arch, r, $4, $5]
+            if (p && b && value[arch, r, $4, $5] > 0)
+                ratio[++N] = value[arch, r, $2, $3] / value[arch, r, $4, $5]
+        }
+        if (np == 0 || nb == 0 || N == 0) return 0
+        P = median(project, np) / $6; B = median(base, nb) / $6; R = median(ratio, N)
+        LO = ratio[1]; HI = ratio[N]
+        DEV = (HI / R - 1 > 1 - LO / R ? HI / R - 1 : 1 - LO / R) * 100
+        return 1
+    }
     BEGIN {
         while ((getline line < figures) > 0) {
             split(line, f, " ")
-            if (!((f[1], f[2], f[3]) in value)) { value[f[1], f[2], f[3]] = f[4]; runs[f[1]] = 1 }
+            if (f[2] == "-") { info[f[1], f[3]] = f[4]; continue }
+            value[f[1], f[2], f[3], f[4]] = f[5]
+            if (f[2] + 0 > last[f[1]]) last[f[1]] = f[2] + 0
         }
-        printf "%-40s %10s %10s %7s %13s  %s\n", "figure", "project", "baseline", "ratio",
-            "ratio range", "target"
+        printf "%-32s %8s %8s %6s %11s %4s %-6s| %6s %11s %4s\n", "", "native", "", "", "", "",
+            "", "emul.", "", ""
+        printf "%-32s %8s %8s %6s %11s %4s %-6s| %6s %11s %4s\n", "figure", "project",
+            "baseline", "ratio", "range", "dev%", "target", "ratio", "range", "dev%"
     }
+    NF == 1 { printf "-- %s\n", $1; next }
     {
-        np = nb = nr = 0
-        for (r in runs) {
-            p = ((r, $2, $3) in value); b = ((r, $4, $5) in value)
-            if (p) project[++np] = value[r, $2, $3]
-            if (b) base[++nb] = value[r, $4, $5]
-            if (p && b && value[r, $4, $5] > 0) ratio[++nr] = value[r, $2, $3] / value[r, $4, $5]
+        line = sprintf("%-32s", $1)
+        if (stats("win64")) {
+            verdict = ""
+            if ($7 != "-") {
+                split($7, t, " ")
+                met = t[1] == ">=" ? R >= t[2] : R <= t[2]
+                verdict = (met ? "" : "MISS ") (DEV <= 10 ? "" : "SPREAD")
+            }
+            line = line sprintf(" %8.3f %8.3f %6.3f %5.2f-%5.2f %4.0f %-6s", P, B, R, LO, HI, DEV,
+                $7 == "-" ? "" : $7)
+            tail = verdict
+        } else {
+            line = line sprintf(" %8s %8s %6s %11s %4s %-6s", "-", "-", "-", "-", "-", $7 == "-" ? "" : $7)
+            tail = ""
         }
-        if (np == 0 || nb == 0) next
-        # median() sorts the list, so the range is read after it.
-        middle = nr ? sprintf("%.3f", median(ratio, nr)) : "-"
-        range = nr > 1 ? sprintf("%.2f-%.2f", ratio[1], ratio[nr]) : "-"
-        printf "%-40s %10.3f %10.3f %7s %13s  %s\n", $1, median(project, np) / $6,
-            median(base, nb) / $6, middle, range, $7
+        if (stats("win32")) line = line sprintf("| %6.3f %5.2f-%5.2f %4.0f", R, LO, HI, DEV)
+        else line = line sprintf("| %6s %11s %4s", "-", "-", "-")
+        print line (tail == "" ? "" : "  " tail)
+    }
+    END {
+        for (a in last) if ((a, "load_before") in info) {
+            printf "%s: %d runs, lengths %s (tick s/frames/breakdown frames/extra starts), CPUs %s\n",
+                a, last[a], info[a, "lengths"], info[a, "cpus"]
+            note = (a, "i386_emulated") in info ? "; every i386 process ran under qemu-user" : ""
+            printf "%s: load average %s before, %s after%s\n", a, info[a, "load_before"],
+                info[a, "load_after"], note
+        }
     }' "$table"
+
 echo
-echo "Breakdown, medians: CPU ms per frame of each piece in the program's own context (pieces"
-echo "taken in turns); the first drawing's wall ms and the peak working set (MB) after it"
-awk -v runs="$runs" '
+echo "Same pixels: each program's frame and its baseline's, read back before the swap (run 1)"
+awk '
+    $2 == 1 && $4 ~ /^checksum_/ { sum[$1, $3, $4] = $5; keys[$1 " " $4] = 1 }
+    END {
+        split("tarvex1 square_baseline ruvane outlines_baseline", pair, " ")
+        for (k in keys) {
+            split(k, part, " ")
+            for (i = 1; i <= 4; i += 2) {
+                p = sum[part[1], pair[i], part[2]]; b = sum[part[1], pair[i + 1], part[2]]
+                if (p == "" && b == "") continue
+                printf "  %s %-8s %-18s %s %s %s\n", part[1], pair[i], substr(part[2], 10), p,
+                    p == b && p != "" ? "==" : "!=", b
+            }
+        }
+    }' "$figures" | sort
+
+# The other figures, as medians of the runs of each architecture.
+medians() {
+    awk -v pattern="$1" '
+        function median(list, n,    i, j, t) {
+            for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
+                t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+            return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+        }
+        $2 != "-" && $4 ~ pattern {
+            key = $1 " " $3 " " $4
+            if (!(key in count)) order[++keys] = key
+            values[key, ++count[key]] = $4 ~ /working_set/ ? $5 / 1048576 : $5
+        }
+        END {
+            for (k = 1; k <= keys; ++k) {
+                key = order[k]
+                for (i = 1; i <= count[key]; ++i) list[i] = values[key, i]
+                split(key, part, " ")
+                sub(/^breakdown_/, "", part[3])
+                printf "  %-6s %-18s %-40s %10.3f\n", part[1], part[2], part[3],
+                    median(list, count[key])
+            }
+        }' "$figures"
+}
+echo
+echo "Start-up and memory, medians: seconds from the loader's start to the process's main, from"
+echo "main to WM_CREATE, in WM_CREATE (pixel format, context), on to the first WM_PAINT, in the"
+echo "first frame, and in all; peak working set (MB) at main, after the first swap, after the frames"
+awk '
     function median(list, n,    i, j, t) {
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
             t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
         return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
     }
-    $3 ~ /^(breakdown|first)_/ {
-        key = $2 " " $3
-        if (!(key in count)) order[++keys] = key
-        values[key, ++count[key]] = $3 ~ /working_set/ ? $4 / 1048576 : $4
+    BEGIN {
+        columns = split("launch_to_main_s main_to_create_s create_s create_to_paint_s " \
+            "first_paint_s startup_s main_peak_working_set first_swap_peak_working_set " \
+            "peak_working_set", column, " ")
+        printf "  %-5s %-17s %6s %6s %6s %6s %6s %6s %7s %7s %7s\n", "", "", "main", "create",
+            "WM_CR.", "paint", "frame", "total", "MB main", "1st swp", "peak"
+    }
+    $2 != "-" && $2 != 0 {
+        if (!(($1, $3) in seen)) { seen[$1, $3] = 1; row[++rows] = $1 " " $3 }
+        values[$1, $3, $4, ++count[$1, $3, $4]] = $5
     }
     END {
-        for (k = 1; k <= keys; ++k) {
-            key = order[k]
-            for (i = 1; i <= count[key]; ++i) list[i] = values[key, i]
-            split(key, part, " ")
-            sub(/^breakdown_/, "", part[2])
-            printf "  %-16s %-36s %10.3f\n", part[1], part[2], median(list, count[key])
+        for (r = 1; r <= rows; ++r) {
+            split(row[r], key, " ")
+            line = sprintf("  %-5s %-17s", key[1], key[2])
+            for (c = 1; c <= columns; ++c) {
+                n = count[key[1], key[2], column[c]]
+                for (i = 1; i <= n; ++i) list[i] = values[key[1], key[2], column[c], i]
+                m = n ? median(list, n) : 0
+                line = line (c <= 6 ? sprintf(" %6.3f", m) : sprintf(" %7.1f", m / 1048576))
+            }
+            print line
         }
     }' "$figures"
-if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
-    echo
-    echo "Wine's i386 processes ran under qemu-user (this kernel cannot run i386 code): times and"
-    echo "CPU figures are emulated; only the ratios against the baseline of the same run compare."
-fi
-cp "$figures" "$build/bench-figures.txt"
-rm -rf "$work"
+echo
+echo "Breakdown, medians: CPU ms per frame of each piece in the program's own context (pieces"
+echo "taken in turns); the first drawing's wall ms and the peak working set (MB) after it"
+medians '^(breakdown_|first_(rectangle|outlines)_)'
