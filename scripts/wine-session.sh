@@ -18,8 +18,9 @@ export WINEARCH=$WINE_SESSION_ARCH
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
-wine_session_xvfb_pid=
-wine_session_wm_pid=
+# Kept when the script is sourced again, so that a second start still stops the first display.
+wine_session_xvfb_pid=${wine_session_xvfb_pid:-}
+wine_session_wm_pid=${wine_session_wm_pid:-}
 
 case "$WINE_SESSION_ARCH" in
 win32) WINE_SESSION_LOADER=wine ;;
