@@ -40,11 +40,19 @@ find_window() {
     return 1
 }
 
-# start_program EXE TITLE: runs the program and waits for its top-level X window.
+# start_program EXE TITLE: runs the program and waits for its top-level X window. Under qemu-user
+# a 32-bit Wine process now and then never gets as far as its window; one more start, said in
+# the output, tells that apart from a program that cannot open its window.
 start_program() {
-    "$wine" "$1" </dev/null >/dev/null 2>&1 &
-    e2e_pid=$!
-    e2e_window=$(find_window "$2")
+    local attempt
+    for attempt in 1 2; do
+        "$wine" "$1" </dev/null >/dev/null 2>&1 &
+        e2e_pid=$!
+        e2e_window=$(find_window "$2") && break
+        echo "note: no window titled \"$2\" within 60 s (attempt $attempt)"
+        kill "$e2e_pid" 2>/dev/null
+        wait "$e2e_pid" 2>/dev/null
+    done
     [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$2\""; return 1; }
     # The first frames need the rendering context; give them time to reach the screen.
     sleep 2
