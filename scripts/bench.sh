@@ -159,7 +159,7 @@ measure_arch() {
         done
     done
     echo "$arch - load_after $(cut -d ' ' -f 1 /proc/loadavg)" >>"$figures"
-    if [ "$arch" = win32 ] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+    if wine_session_emulated; then
         echo "$arch - i386_emulated 1" >>"$figures"
     fi
     # A run's figures: the medians of its samples (a pixel sum as it came).

@@ -17,13 +17,13 @@ for arch in win64 win32; do
     cmake --preset "$arch" >/dev/null
     cmake --build --preset "$arch" -j "$jobs"
     (
-        # Where i386 code runs under an emulator, the 32-bit soaks run a quarter of their rounds;
-        # the 64-bit ones, native, always run in full.
-        if [ "$arch" = win32 ] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
-            export SOAK_FRACTION=0.25
-        fi
         export WINE_SESSION_ARCH=$arch
         source scripts/wine-session.sh
+        # Where i386 code runs under an emulator, the 32-bit soaks run a quarter of their rounds;
+        # the 64-bit ones, native, always run in full.
+        if wine_session_emulated; then
+            export SOAK_FRACTION=0.25
+        fi
         wine_session_start --xvfb
         ctest --preset "$arch"
     )

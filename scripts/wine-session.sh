@@ -34,6 +34,12 @@ win64)
 esac
 export WINE_SESSION_LOADER
 
+# Whether this session's Windows code runs under qemu-user: 32-bit code on a kernel that cannot
+# execute i386, where the set-up registered the emulator.
+wine_session_emulated() {
+    [ "$WINE_SESSION_ARCH" = win32 ] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
+}
+
 wine_session_free_display() {
     local n
     for n in $(seq 91 199); do

@@ -26,9 +26,7 @@ check "the window manager frames the window (caption ${frame_top:-none} pixels h
 
 # The client area's place in the X window, which the window manager reparented into its frame.
 read -r sx sy cw ch < <("$wine" "$probe" screen "Robot Ruvane" 2>/dev/null | tr -d '\r')
-# xdotool's geometry of a reparented window is off by the frame; xwininfo's absolute one is not.
-read -r wx wy < <(xwininfo -id "$e2e_window" |
-    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}')
+read -r wx wy _ _ < <(absolute_geometry "$e2e_window")
 cx=$((${sx:-0} - ${wx:-0}))
 cy=$((${sy:-0} - ${wy:-0}))
 check "a client area below the menu bar (${cw:-0}x${ch:-0} at $cx,$cy)" \
@@ -53,9 +51,7 @@ click_menu() {
     sleep 1
     popup=$(comm -13 <(echo "$before") <(visible_windows) | head -n 1)
     [ -n "$popup" ] || return 1
-    read -r px py pw ph < <(xwininfo -id "$popup" | awk '/Absolute upper-left X/ {x = $NF}
-        /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
-        END {print x, y, w, h}')
+    read -r px py pw ph < <(absolute_geometry "$popup")
     xdotool mousemove $((px + pw / 2)) $((py + ph * (2 * $2 - 1) / (2 * $3))) click 1
     sleep 1.5
 }

@@ -40,19 +40,38 @@ find_window() {
     return 1
 }
 
-# start_program EXE TITLE: runs the program and waits for its top-level X window. Under qemu-user
-# a 32-bit Wine process now and then never gets as far as its window; one more start, said in
-# the output, tells that apart from a program that cannot open its window.
-start_program() {
-    local attempt
+# launch EXE TITLE: starts one more instance of a program and waits for a window of that title
+# that was not shown before; sets launched_pid and launched_window (empty when none appeared
+# within 60 s). Under qemu-user a 32-bit Wine process now and then never gets as far as its
+# window: an instance still running without one then is started once more, said in the output,
+# which tells that apart from a program that cannot open its window.
+launch() {
+    local before pid window= i attempt
+    before=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | sort)
     for attempt in 1 2; do
         "$wine" "$1" </dev/null >/dev/null 2>&1 &
-        e2e_pid=$!
-        e2e_window=$(find_window "$2") && break
-        echo "note: no window titled \"$2\" within 60 s (attempt $attempt)"
-        kill "$e2e_pid" 2>/dev/null
-        wait "$e2e_pid" 2>/dev/null
+        pid=$!
+        for i in $(seq 1 240); do
+            window=$(comm -13 <(echo "$before") \
+                <(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | sort) | head -n 1)
+            [ -n "$window" ] && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.25
+        done
+        [ -z "$window" ] && kill -0 "$pid" 2>/dev/null || break
+        echo "note: no new window titled \"$2\" within 60 s (attempt $attempt)"
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
+    launched_pid=$pid
+    launched_window=$window
+}
+
+# start_program EXE TITLE: launch, for the program a test drives: e2e_pid and e2e_window.
+start_program() {
+    launch "$1" "$2"
+    e2e_pid=$launched_pid
+    e2e_window=$launched_window
     [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$2\""; return 1; }
     # The first frames need the rendering context; give them time to reach the screen.
     sleep 2
@@ -91,6 +110,13 @@ close_box() {
 window_geometry() {
     xdotool getwindowgeometry --shell "$e2e_window" |
         awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# absolute_geometry WINDOW: prints "x y width height" of an X window on the screen. Unlike
+# xdotool's geometry it stays right for a window that a window manager has reparented.
+absolute_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}'
 }
 
 # shot NAME: a screenshot of the program's window, as a PNG; prints its path.

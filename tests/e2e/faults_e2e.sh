@@ -12,31 +12,6 @@ tarvex1=$1
 ruvane=$2
 probe=$3
 
-# launch EXE TITLE: starts one more instance and waits for its new window; sets launched_pid
-# and launched_window (empty when no new window appeared within 60 s). An instance that is still
-# running without a window then is started once more, as start_program does.
-launch() {
-    local before pid window= i attempt
-    before=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | sort)
-    for attempt in 1 2; do
-        "$wine" "$1" </dev/null >/dev/null 2>&1 &
-        pid=$!
-        for i in $(seq 1 240); do
-            window=$(comm -13 <(echo "$before") \
-                <(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | sort) | head -n 1)
-            [ -n "$window" ] && break
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.25
-        done
-        [ -z "$window" ] && kill -0 "$pid" 2>/dev/null || break
-        echo "note: no new window titled \"$2\" within 60 s (attempt $attempt)"
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    launched_pid=$pid
-    launched_window=$window
-}
-
 answers() { # answers TITLE: how many windows of that title have a running message loop
     "$wine" "$probe" answers "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^answers //p'
 }
