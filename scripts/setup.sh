@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12: mingw-w64 for 32- and 64-bit
 # Windows, Wine with the i386 and amd64 Mesa OpenGL stacks, Xvfb, a window manager and the X
-# tools, GoogleTest. Safe to run again; says what it does, a line per step.
+# tools, GoogleTest, and Clang, clang-format and shellcheck for the static checks. Safe to run
+# again; says what it does, a line per step.
 set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -15,7 +16,8 @@ packages=(cmake make g++ libgl-dev googletest libgtest-dev
           wine wine32:i386 wine64
           libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
           libgl1 libglx0 libglx-mesa0 libgl1-mesa-dri
-          xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip)
+          xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip
+          clang clang-format shellcheck)
 
 # install_packages WHAT PACKAGE...: installs with one line of progress and the download size.
 install_packages() {

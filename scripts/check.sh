@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The static checks, quick enough to run before every build: the C++ formatting, the shell
+# scripts, and both programs built with Clang for 32- and 64-bit Windows, warnings as errors.
+#   scripts/check.sh    prints a line per check that passes, each finding as file:line: ...,
+#                       and exits with 1 when any check finds something.
+#   Needs clang-format 14, shellcheck, clang and mingw-w64's posix GCC (scripts/setup.sh).
+# Clang compiles and links: its driver cannot read the version of Debian's GCC folder for a
+# mingw-w64 triple (named "<version>-posix"), so libstdc++'s headers and the GCC libraries are
+# passed by hand from the folder the posix GCC reports. Everything is built in a temporary
+# folder, never in a build tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# The files checked are the ones git tracks.
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || {
+    echo "check: not a git checkout" >&2
+    exit 1
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# Clang's intermediate objects go there too.
+export TMPDIR=$tmp
+
+# The checks print what they find on their output and say what passed on their last line.
+
+check_format() {
+    local format=clang-format
+    command -v clang-format-14 >/dev/null && format=clang-format-14
+    # Another version lays some lines out differently, which would be reported as findings.
+    if ! "$format" --version 2>/dev/null | grep -q 'version 14\.'; then
+        echo "check: clang-format 14 is needed (scripts/setup.sh installs it)"
+        return 1
+    fi
+    local files=()
+    mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+    # Given no file, clang-format would wait for one on its input.
+    [ ${#files[@]} -gt 0 ] || { echo "check: git lists no C++ files"; return 1; }
+    "$format" --dry-run -Werror "${files[@]}" || return 1
+    echo "${#files[@]} C++ files formatted as .clang-format says (clang-format 14)"
+}
+
+# The tracked shell scripts: by their extension or by a shell on their first line.
+shell_scripts() {
+    local file first
+    while IFS= read -r -d '' file; do
+        [ -f "$file" ] || continue
+        case "$file" in
+        *.sh) printf '%s\0' "$file" ;;
+        *)
+            first=
+            IFS= read -r -n 128 first <"$file" || true
+            if [[ $first =~ ^#!.*[/\ ](ba)?sh([[:space:]]|$) ]]; then
+                printf '%s\0' "$file"
+            fi
+            ;;
+        esac
+    done < <(git ls-files -z)
+}
+
+check_shell() {
+    if ! command -v shellcheck >/dev/null; then
+        echo "check: shellcheck is needed (scripts/setup.sh installs it)"
+        return 1
+    fi
+    local scripts=()
+    mapfile -d '' scripts < <(shell_scripts)
+    [ ${#scripts[@]} -gt 0 ] || { echo "check: git lists no shell scripts"; return 1; }
+    # gcc's format: one line per finding, file:line:column first.
+    shellcheck -x -S warning -f gcc "${scripts[@]}" || return 1
+    echo "${#scripts[@]} shell scripts pass shellcheck -x -S warning"
+}
+
+# check_build PROGRAM TRIPLE: PROGRAM/*.cpp compiled and linked with Clang as the Release preset
+# builds it.
+check_build() {
+    local program=$1 triple=$2
+    if ! command -v clang++ >/dev/null || ! command -v "$triple-gcc-posix" >/dev/null; then
+        echo "check: clang++ and $triple-gcc-posix are needed (scripts/setup.sh installs them)"
+        return 1
+    fi
+    local gcc_dir
+    gcc_dir=$(dirname "$("$triple-gcc-posix" -print-libgcc-file-name)")
+    if [ ! -d "$gcc_dir/include/c++/$triple" ]; then
+        echo "check: no libstdc++ headers for $triple in $gcc_dir"
+        return 1
+    fi
+    local libraries=(-luser32 -lgdi32 -lopengl32)
+    [ "$program" = tarvex1 ] || libraries+=(-lglu32)
+    local sources=("$program"/*.cpp)
+    # The options CMakeLists.txt gives a shipped program in a Release build.
+    clang++ --target="$triple" \
+        -stdlib++-isystem "$gcc_dir/include/c++" \
+        -stdlib++-isystem "$gcc_dir/include/c++/$triple" \
+        -stdlib++-isystem "$gcc_dir/include/c++/backward" \
+        -std=c++20 -Wall -Wextra -Werror -O3 -DNDEBUG -msse2 -mfpmath=sse \
+        -fno-exceptions -fno-rtti -I"$program" "${sources[@]}" \
+        -L"$gcc_dir" -static -mwindows -s "${libraries[@]}" -o "$tmp/$program-$triple.exe" ||
+        return 1
+    echo "$program builds with Clang for $triple, warnings as errors (${#sources[@]} files)"
+}
+
+# run_check NAME: one check, its output into NAME's log and its exit status into a file.
+run_check() {
+    local name=$1 status=0
+    case "$name" in
+    format) check_format ;;
+    shell) check_shell ;;
+    *) check_build "${name%-*-w64-mingw32}" "${name#*-}" ;;
+    esac >"$tmp/$name.log" 2>&1 || status=$?
+    echo "$status" >"$tmp/$name.status"
+}
+
+# The slowest first, so that the CPUs stay busy to the end.
+start_order=(ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32 shell
+             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format)
+report_order=(format shell tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32
+              ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32)
+
+slots=$(nproc)
+running=0
+for name in "${start_order[@]}"; do
+    if [ "$running" -ge "$slots" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+    run_check "$name" &
+    running=$((running + 1))
+done
+wait
+
+failed=0
+for name in "${report_order[@]}"; do
+    if [ "$(cat "$tmp/$name.status" 2>/dev/null)" = 0 ]; then
+        echo "check: $(tail -n 1 "$tmp/$name.log")"
+    else
+        cat "$tmp/$name.log" >&2
+        case "$name" in
+        format) what="the C++ formatting" ;;
+        shell) what="shellcheck of the shell scripts" ;;
+        *) what="the Clang build of ${name%-*-w64-mingw32} for ${name#*-}" ;;
+        esac
+        echo "check: FAILED: $what" >&2
+        failed=1
+    fi
+done
+exit "$failed"
