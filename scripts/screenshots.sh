@@ -34,7 +34,7 @@ Xvfb ":$display" -screen 0 640x560x24 -fbdir "$screen" -nocursor -nolisten tcp >
 xvfb=$!
 trap stop EXIT
 export DISPLAY=:$display
-for i in $(seq 1 100); do
+for _ in $(seq 1 100); do
     xdpyinfo >/dev/null 2>&1 && break
     sleep 0.1
 done

@@ -3,6 +3,7 @@
 #   scripts/with-wine.sh ctest --test-dir build/win32
 # WINE_SESSION_ROOT chooses another prefix folder, for sessions that run side by side.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/wine-session.sh"
 wine_session_start --xvfb
 status=0
