@@ -1,18 +1,30 @@
+# shellcheck shell=bash
 # Sourced by the run and test scripts: a Wine session of the project's own, with a prefix of
 # the architecture asked for inside the build tree, an X display (Xvfb on a display number of
-# our own unless one is given) and a wineserver whose service processes are started detached,
+# its own unless one is given) and a wineserver whose service processes are started detached,
 # so that nothing holds a test runner's pipes open.
-#   wine_session_start [--xvfb] [--desktop] [--window-manager]   then   wine_session_stop
+#   wine_session_start [--xvfb] [--desktop] [--window-manager] [--fresh NAME] [--xvfb-args ARGS]
+#   wine_session_stop
 #     --xvfb            a display of its own even when DISPLAY is set
 #     --desktop         a prefix with Wine's own settings, as on a user's desktop, instead of
 #                       the test settings (unmanaged windows that Wine frames itself)
 #     --window-manager  openbox on the session's Xvfb display
+#     --fresh NAME      a new copy of the never-used prefix, made for this session alone and
+#                       removed when it stops, so that sessions can run side by side
+#     --xvfb-args ARGS  the screen and options of the Xvfb display (default: a 24-bit screen)
+#   wine_session_prepare: boots the architecture's prefixes now, so that sessions started
+#                         later only copy them
+# Each prefix is booted once per architecture ("base": Wine's own settings, never used itself;
+# "settings": the same with the project's test settings), under a lock, and every other prefix
+# is a copy of one of those two: the big DLL files as hard links (Wine never writes them once a
+# prefix is booted), everything else as files of its own.
 # WINE_SESSION_ARCH is win32 (the default) or win64; WINE_SESSION_ROOT is the folder of the
 # prefixes. Programs start with "$WINE_SESSION_LOADER" program.exe: for 64-bit programs that is
 # Wine's 64-bit loader itself, since the `wine` command starts the 32-bit loader first.
-# Both functions are safe to call more than once; stop is also run on exit.
+# Starting again replaces the session; stop is safe to call more than once and runs on exit.
 
-wine_session_root=${WINE_SESSION_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine}
+wine_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+wine_session_root=${WINE_SESSION_ROOT:-$(dirname "$wine_session_dir")/build/wine}
 export WINE_SESSION_ARCH=${WINE_SESSION_ARCH:-win32}
 export WINEARCH=$WINE_SESSION_ARCH
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -21,6 +33,7 @@ unset WINEPATH
 # Kept when the script is sourced again, so that a second start still stops the first display.
 wine_session_xvfb_pid=${wine_session_xvfb_pid:-}
 wine_session_wm_pid=${wine_session_wm_pid:-}
+wine_session_fresh=${wine_session_fresh:-}
 
 case "$WINE_SESSION_ARCH" in
 win32) WINE_SESSION_LOADER=wine ;;
@@ -40,6 +53,7 @@ wine_session_emulated() {
     [ "$WINE_SESSION_ARCH" = win32 ] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
 }
 
+# A display number no X server uses, for callers that start their own server.
 wine_session_free_display() {
     local n
     for n in $(seq 91 199); do
@@ -51,73 +65,152 @@ wine_session_free_display() {
     return 1
 }
 
+# wine_session_xvfb ARGS...: an Xvfb display; sets DISPLAY. Xvfb picks the number itself and
+# writes it once it accepts connections, so sessions started side by side never race for one.
+wine_session_xvfb() {
+    local ready
+    ready=$(mktemp)
+    Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    wine_session_xvfb_pid=$!
+    local _
+    for _ in $(seq 1 200); do
+        [ -s "$ready" ] && break
+        kill -0 "$wine_session_xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ ! -s "$ready" ]; then
+        rm -f "$ready"
+        echo "wine-session: Xvfb did not start ($*)" >&2
+        return 1
+    fi
+    DISPLAY=":$(tr -d '\n' <"$ready")"
+    export DISPLAY
+    rm -f "$ready"
+}
+
 # The fonts of Debian's fonts-wine package, which Debian's Wine never finds by itself: without
 # Marlett the caption buttons are drawn as letters, without Tahoma menus and dialogs fall back
 # to other fonts.
 wine_session_install_fonts() {
-    local fonts=$WINEPREFIX/drive_c/windows/Fonts font
+    local fonts=$1/drive_c/windows/Fonts font
     mkdir -p "$fonts"
     for font in $(dpkg -L fonts-wine 2>/dev/null | grep -i '\.ttf$'); do
         [ -f "$fonts/$(basename "$font")" ] || cp "$font" "$fonts/"
     done
 }
 
+# wine_session_copy FROM TO: a prefix of its own from a booted one. The PE and locale files are
+# hard links; the registry, the ini files and everything else Wine may write in place are copies.
+wine_session_copy() {
+    local tmp=$2.tmp-$$ file
+    rm -rf "$tmp"
+    cp -a --link "$1" "$tmp"
+    while IFS= read -r -d '' file; do
+        cp -a --remove-destination "$1/${file#"$tmp"/}" "$file"
+    done < <(find "$tmp" -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' \
+        ! -iname '*.sys' ! -iname '*.ocx' ! -iname '*.acm' ! -iname '*.cpl' ! -iname '*.ttf' \
+        ! -iname '*.tlb' ! -iname '*.ax' ! -iname '*.ds' ! -iname '*.msstyles' \
+        ! -iname '*.nls' ! -iname '*.vxd' ! -iname '*.com' ! -iname '*16' -print0)
+    rm -rf "$2"
+    mv "$tmp" "$2"
+}
+
+# wine_session_in PREFIX COMMAND...: runs a Wine command in another prefix and waits for its
+# wineserver to end.
+wine_session_in() {
+    local prefix=$1
+    shift
+    WINEPREFIX=$prefix "$@" </dev/null >/dev/null 2>&1
+    WINEPREFIX=$prefix wineserver -w
+}
+
+# The installed Wine, so that prefixes booted by another version are booted again.
+wine_session_wine_version() {
+    dpkg-query -W -f '${Version}' wine 2>/dev/null || true
+}
+
+# Boots the base and settings prefixes of the architecture unless they are there, under a lock
+# that sessions starting side by side share.
+wine_session_prepare() {
+    local base=$wine_session_root/$WINE_SESSION_ARCH-base
+    local settings=$wine_session_root/$WINE_SESSION_ARCH-settings
+    local lock version
+    mkdir -p "$wine_session_root"
+    exec {lock}>"$wine_session_root/.$WINE_SESSION_ARCH.lock"
+    flock "$lock"
+    version=$(wine_session_wine_version)
+    if [ "$(cat "$base/project-wine-version" 2>/dev/null)" != "$version" ]; then
+        echo "wine-session: creating the $WINE_SESSION_ARCH Wine prefix $base (once)" >&2
+        rm -rf "$base" "$settings"
+        mkdir -p "$base"
+        # wineboot opens no window, but Wine's user driver wants a display of some kind.
+        wine_session_in "$base" env DISPLAY='' "$WINE_SESSION_LOADER" wineboot -i
+        wine_session_install_fonts "$base"
+        echo "$version" >"$base/project-wine-version"
+    fi
+    local reg=$wine_session_dir/wine-settings.reg
+    if ! cmp -s "$reg" "$settings/project-settings.reg"; then
+        wine_session_copy "$base" "$settings.new"
+        local windows_path
+        windows_path=$(WINEPREFIX=$settings.new "$WINE_SESSION_LOADER" winepath -w "$reg" 2>/dev/null)
+        wine_session_in "$settings.new" "$WINE_SESSION_LOADER" regedit /S "$windows_path"
+        cp "$reg" "$settings.new/project-settings.reg"
+        rm -rf "$settings"
+        mv "$settings.new" "$settings"
+    fi
+    flock -u "$lock"
+    exec {lock}>&-
+}
+
 wine_session_start() {
-    local xvfb=no desktop=no window_manager=no
+    local xvfb=no desktop=no window_manager=no fresh='' xvfb_args=(-screen 0 1280x1024x24)
     while [ $# -gt 0 ]; do
         case "$1" in
         --xvfb) xvfb=yes ;;
         --desktop) desktop=yes ;;
         --window-manager) window_manager=yes ;;
+        --fresh)
+            fresh=$2
+            shift
+            ;;
+        --xvfb-args)
+            read -r -a xvfb_args <<<"$2"
+            shift
+            ;;
         esac
         shift
     done
     # A second start replaces the first session rather than leaving its display behind.
-    [ -z "$wine_session_xvfb_pid" ] || wine_session_stop
+    [ -z "$wine_session_xvfb_pid$wine_session_fresh" ] || wine_session_stop
+    trap wine_session_stop EXIT
     if [ $xvfb = yes ] || [ -z "${DISPLAY:-}" ]; then
-        local display
-        display=$(wine_session_free_display)
-        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        wine_session_xvfb_pid=$!
-        export DISPLAY=":$display"
-        local i
-        for i in $(seq 1 100); do
-            xdpyinfo >/dev/null 2>&1 && break
-            sleep 0.1
-        done
-        xdpyinfo >/dev/null 2>&1 || { echo "wine-session: Xvfb did not start" >&2; return 1; }
+        wine_session_xvfb "${xvfb_args[@]}" || return 1
         if [ $window_manager = yes ]; then
             openbox >/dev/null 2>&1 &
             wine_session_wm_pid=$!
         fi
     fi
-    trap wine_session_stop EXIT
 
+    wine_session_prepare
+    local template=$wine_session_root/$WINE_SESSION_ARCH-settings
     export WINEPREFIX=$wine_session_root/$WINE_SESSION_ARCH
-    [ $desktop = no ] || WINEPREFIX+=-desktop
-    mkdir -p "$wine_session_root"
+    if [ $desktop = yes ]; then
+        template=$wine_session_root/$WINE_SESSION_ARCH-base
+        WINEPREFIX+=-desktop
+    fi
+    if [ -n "$fresh" ]; then
+        WINEPREFIX=$wine_session_root/fresh/$fresh
+        wine_session_fresh=$WINEPREFIX
+        mkdir -p "$wine_session_root/fresh"
+        wine_session_copy "$template" "$WINEPREFIX"
+    elif [ ! -f "$WINEPREFIX/system.reg" ] ||
+        ! cmp -s "$template/project-wine-version" "$WINEPREFIX/project-wine-version" ||
+        ! cmp -s "$template/project-settings.reg" "$WINEPREFIX/project-settings.reg"; then
+        wine_session_copy "$template" "$WINEPREFIX"
+    fi
     # A wineserver left over from an interrupted run would keep another display.
     wineserver -k >/dev/null 2>&1 || true
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "wine-session: creating the $WINE_SESSION_ARCH Wine prefix $WINEPREFIX" \
-            "(about a minute)"
-        "$WINE_SESSION_LOADER" wineboot -i </dev/null >/dev/null 2>&1
-        wineserver -w
-    fi
-    wine_session_install_fonts
-    if [ $desktop = no ]; then
-        local settings
-        settings=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-settings.reg
-        # The project's settings, applied again whenever they change.
-        if ! cmp -s "$settings" "$WINEPREFIX/project-settings.reg"; then
-            local windows_path
-            windows_path=$("$WINE_SESSION_LOADER" winepath -w "$settings" 2>/dev/null)
-            "$WINE_SESSION_LOADER" regedit /S "$windows_path" </dev/null >/dev/null 2>&1
-            wineserver -w
-            cp "$settings" "$WINEPREFIX/project-settings.reg"
-        fi
-    fi
-    # A persistent wineserver with its services running before any test starts.
+    # A persistent wineserver with its services running before any program starts.
     wineserver -p </dev/null >/dev/null 2>&1
     "$WINE_SESSION_LOADER" wineboot </dev/null >/dev/null 2>&1
 }
@@ -129,6 +222,8 @@ wine_session_stop() {
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    [ -z "$wine_session_fresh" ] || rm -rf "$wine_session_fresh"
     wine_session_wm_pid=
     wine_session_xvfb_pid=
+    wine_session_fresh=
 }

@@ -3,19 +3,16 @@
 # manager (openbox) on a display of its own. The window manager frames and lists the window;
 # the arrow keys, the menus by mouse and the About dialog work; File / Exit ends it with 0.
 #   desktop_e2e.sh path/to/ruvane.exe path/to/window_probe.exe
+# inside a session started with --desktop --window-manager, as ctest runs it.
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/e2e_lib.sh"
-source "$here/viewer_lib.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/e2e_lib.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/viewer_lib.sh"
 exe=$1
 probe=$2
 
-# A session of its own, in a prefix next to the test session's.
-export WINE_SESSION_ROOT="$(dirname "$WINEPREFIX")/desktop"
-source "$here/../../scripts/wine-session.sh"
-wine_session_start --xvfb --desktop --window-manager || exit 1
-
-start_program "$exe" "Robot Ruvane" || exit 1
+start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 window_hex=$(printf '0x%x' "$e2e_window")
 check "the window manager lists the window" \
     grep -qw "$window_hex" <<<"$(xprop -root _NET_CLIENT_LIST)"
@@ -48,15 +45,17 @@ click_menu() {
     [ -n "${tx:-}" ] || return 1
     before=$(visible_windows)
     xdotool mousemove --window "$e2e_window" "$tx" "$ty" click 1
-    sleep 1
-    popup=$(comm -13 <(echo "$before") <(visible_windows) | head -n 1)
-    [ -n "$popup" ] || return 1
+    popup=$(new_window "$before") || return 1
     read -r px py pw ph < <(absolute_geometry "$popup")
     xdotool mousemove $((px + pw / 2)) $((py + ph * (2 * $2 - 1) / (2 * $3))) click 1
-    sleep 1.5
+    wait_for 20 "the popup menu closing" gone "$popup"
 }
 
-check "Robot / Arm2 by mouse" click_menu 2 3 3
+gone() { # gone WINDOW: whether that X window is no longer shown
+    ! visible_windows | grep -qx "$1"
+}
+
+check "Robot / Arm2 by mouse" drawn_after click_menu 2 3 3
 arm2=$(shot arm2)
 check "Arm2 at its first view" \
     grey_at "$arm2" -50 0 && grey_at "$arm2" 10 0 && white_at "$arm2" -60 0
@@ -71,8 +70,8 @@ read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")
 read -r dx dy < <(sed -n 's/^dialog at: //p' <<<"$probed")
 # On the screen: the window manager's frame moves the dialog's X window away from its corner.
 xdotool mousemove $((${dx:-0} + ${okx:-0})) $((${dy:-0} + ${oky:-0})) click 1
-sleep 1
-check "OK closes the dialog" bash -c "! xdotool search --onlyvisible --name '^About OpenGL\$' >/dev/null"
+wait_for 20 "the About dialog closing" no_window "About OpenGL"
+check "OK closes the dialog" no_window "About OpenGL"
 
 check "File / Exit by mouse" click_menu 1 1 1
 stop_program

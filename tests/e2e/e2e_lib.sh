@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end tests: start a real program under Wine on the session's X display,
 # find its window, take screenshots, look for colours in them and collect the exit code.
-# Every check prints a line; check_summary ends the test with the count of failures.
+# Every check prints a line; check_summary ends the test with the count of failures. Nothing
+# waits on the clock: every wait polls for the state it needs, within a time limit, and says
+# which state did not come.
 
 # The Wine loader of the session's architecture.
 wine=${WINE_SESSION_LOADER:-wine}
@@ -27,17 +30,41 @@ check_summary() {
     [ "$e2e_failures" -eq 0 ]
 }
 
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, for up to SECONDS; when it
+# never does, says that WHAT did not happen and fails.
+wait_for() {
+    local limit=$1 what=$2 deadline=$((SECONDS + $1))
+    shift 2
+    until "$@"; do
+        if [ $SECONDS -ge $deadline ]; then
+            echo "timeout: $what did not happen within $limit s"
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# shown TITLE: prints the ids of the shown X windows of that title, sorted.
+shown() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sort
+}
+
 # find_window TITLE [SECONDS]: prints the id of a shown X window of that title, waiting up to
 # SECONDS (default 60). It polls instead of xdotool's --sync, because xdotool ends with an X
 # error when a window it examines is destroyed meanwhile, as Wine's short-lived windows are.
 find_window() {
     local deadline=$((SECONDS + ${2:-60})) found
     while [ $SECONDS -lt $deadline ]; do
-        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        found=$(shown "$1" | head -n 1)
         [ -z "$found" ] || { echo "$found"; return 0; }
-        sleep 0.25
+        sleep 0.1
     done
     return 1
+}
+
+# no_window TITLE: whether no window of that title is shown.
+no_window() {
+    [ -z "$(shown "$1")" ]
 }
 
 # launch EXE TITLE: starts one more instance of a program and waits for a window of that title
@@ -46,17 +73,17 @@ find_window() {
 # window: an instance still running without one then is started once more, said in the output,
 # which tells that apart from a program that cannot open its window.
 launch() {
-    local before pid window= i attempt
-    before=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | sort)
+    local before pid window='' attempt deadline
+    before=$(shown "$2")
     for attempt in 1 2; do
         "$wine" "$1" </dev/null >/dev/null 2>&1 &
         pid=$!
-        for i in $(seq 1 240); do
-            window=$(comm -13 <(echo "$before") \
-                <(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | sort) | head -n 1)
+        deadline=$((SECONDS + 60))
+        while [ $SECONDS -lt $deadline ]; do
+            window=$(comm -13 <(echo "$before") <(shown "$2") | head -n 1)
             [ -n "$window" ] && break
             kill -0 "$pid" 2>/dev/null || break
-            sleep 0.25
+            sleep 0.1
         done
         [ -z "$window" ] && kill -0 "$pid" 2>/dev/null || break
         echo "note: no new window titled \"$2\" within 60 s (attempt $attempt)"
@@ -67,31 +94,89 @@ launch() {
     launched_window=$window
 }
 
-# start_program EXE TITLE: launch, for the program a test drives: e2e_pid and e2e_window.
+# start_program EXE TITLE [CHECK ARGS...]: launch, for the program a test drives (e2e_pid and
+# e2e_window), then waits until its first frame has reached the screen: until CHECK WINDOW
+# ARGS... holds (by default, the window shows some picture).
 start_program() {
-    launch "$1" "$2"
+    local exe=$1 title=$2
+    shift 2
+    [ $# -gt 0 ] || set -- true
+    launch "$exe" "$title"
     e2e_pid=$launched_pid
     e2e_window=$launched_window
-    [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$2\""; return 1; }
-    # The first frames need the rendering context; give them time to reach the screen.
-    sleep 2
+    [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$title\""; return 1; }
+    wait_for 30 "a first frame in the \"$title\" window ($*)" "$1" "$e2e_window" "${@:2}"
+}
+
+# shows WINDOW COLOUR [middle]: whether any pixel of the X window, or of the middle fifth of
+# it, has that colour.
+shows() {
+    local image=$e2e_shots/shows.png found crop=()
+    [ "${3:-}" != middle ] || crop=(-gravity center -crop 20%x20%+0+0 +repage)
+    import -window "$1" "${crop[@]}" "$image" 2>/dev/null || return 1
+    read -r found _ < <(colour_box "$image" "$2")
+    [ "${found:-0}" -gt 0 ]
+}
+
+# drawn_after COMMAND...: runs COMMAND, input for the program, and waits until the program's
+# window shows another picture than before and has stopped changing: the program has handled
+# the input and drawn what it asked for. Only for input that changes the picture.
+drawn_after() {
+    local before=$e2e_shots/before.png
+    import -window "$e2e_window" "$before"
+    "$@" || return 1
+    wait_for 30 "a new picture after \"$*\"" differs_from "$before" &&
+        wait_for 30 "a still picture after \"$*\"" still_picture
+}
+
+differs_from() { # differs_from IMAGE: whether the program's window shows something else now
+    import -window "$e2e_window" "$e2e_shots/now.png" 2>/dev/null &&
+        [ "$(compare -metric AE "$1" "$e2e_shots/now.png" null: 2>&1)" != 0 ]
+}
+
+# still_picture: whether two screenshots of the program's window a moment apart are the same;
+# the programs that wait for input draw nothing more once they have handled it.
+still_picture() {
+    import -window "$e2e_window" "$e2e_shots/still-a.png" 2>/dev/null || return 1
+    sleep 0.3
+    import -window "$e2e_window" "$e2e_shots/still-b.png" 2>/dev/null &&
+        [ "$(compare -metric AE "$e2e_shots/still-a.png" "$e2e_shots/still-b.png" null: 2>&1)" = 0 ]
+}
+
+# new_window BEFORE: prints the first shown window that is not in BEFORE (ids, one a line, as
+# visible_windows prints them), waiting up to 20 s for one.
+new_window() {
+    local deadline=$((SECONDS + 20)) found
+    while [ $SECONDS -lt $deadline ]; do
+        found=$(comm -13 <(echo "$1") <(visible_windows) | head -n 1)
+        [ -z "$found" ] || { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    echo "timeout: no new window within 20 s" >&2
+    return 1
+}
+
+# The windows shown now, one id a line.
+visible_windows() {
+    xdotool search --onlyvisible --name '' 2>/dev/null | sort
 }
 
 # wait_exit PID: waits up to 30 s for the process to end and sets e2e_status to its exit code
 # ("timeout" if it did not end). Not in a subshell: only this shell can wait for its children.
 wait_exit() {
-    local i
-    for i in $(seq 1 300); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
+    local deadline=$((SECONDS + 30))
+    while [ $SECONDS -lt $deadline ] && kill -0 "$1" 2>/dev/null; do
+        sleep 0.05
     done
     if kill -0 "$1" 2>/dev/null; then
         kill "$1" 2>/dev/null
+        # shellcheck disable=SC2034 # read by the tests that source this
         e2e_status=timeout
         return
     fi
-    e2e_status=0
-    wait "$1" || e2e_status=$?
+    wait "$1"
+    # shellcheck disable=SC2034 # read by the tests that source this
+    e2e_status=$?
 }
 
 # stop_program: wait_exit for the program start_program started.

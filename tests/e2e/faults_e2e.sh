@@ -2,18 +2,24 @@
 # Both programs side by side with a second instance of themselves, and both where the platform
 # refuses an OpenGL context (an X display without GLX; an 8-bit PseudoColor screen): every
 # window opens, answers, takes keys, menu commands and resizes, and ends with exit code 0.
-#   faults_e2e.sh path/to/tarvex1.exe path/to/ruvane.exe path/to/window_probe.exe
-# The displays without OpenGL get a Wine session of their own, in a prefix next to the
-# session's, since every process under one wineserver must see the same display.
+#   faults_e2e.sh two-instances|"no GLX"|"8-bit PseudoColor" tarvex1.exe ruvane.exe window_probe.exe
+# Each case runs in a Wine session of its own, on a display of the kind it names, as ctest
+# starts it (every process under one wineserver must see the same display).
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/e2e_lib.sh"
-tarvex1=$1
-ruvane=$2
-probe=$3
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/e2e_lib.sh"
+kind=$1
+tarvex1=$2
+ruvane=$3
+probe=$4
+grey='rgb(128,128,128)'
 
 answers() { # answers TITLE: how many windows of that title have a running message loop
     "$wine" "$probe" answers "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^answers //p'
+}
+
+answering() { # answering TITLE N: whether N windows of that title answer
+    [ "$(answers "$1")" = "$2" ]
 }
 
 # client_colour WINDOW TITLE COLOUR: "yes" or "no", whether any pixel of the window's client
@@ -29,61 +35,61 @@ client_colour() {
     [ "${found:-0}" -gt 0 ] && echo yes || echo no
 }
 
-grey='rgb(128,128,128)'
+drawing() { # drawing WINDOW TITLE COLOUR: whether the window's client area shows that colour
+    [ "$(client_colour "$@")" = yes ]
+}
+
+# resize WINDOW WIDTH HEIGHT TITLE COUNT: resizes the X window, then waits until the COUNT
+# windows of that title answer again, their loops having taken the new size.
+resize() {
+    xdotool windowsize "$1" "$2" "$3" 2>/dev/null
+    wait_for 20 "an answer from $5 \"$4\" windows after a resize to $2x$3" answering "$4" "$5"
+}
 
 # Two instances of each program on the session's display, both drawing.
-launch "$tarvex1" Tarvex
-first_pid=$launched_pid first=$launched_window
-launch "$tarvex1" Tarvex
-second_pid=$launched_pid second=$launched_window
-check "two tarvex1 windows open ($first, $second)" [ -n "$first" ] && [ -n "$second" ]
-xdotool windowmove "$second" 400 100 2>/dev/null
-sleep 2
-check "both tarvex1 windows answer" [ "$(answers Tarvex)" = 2 ]
-check "the first tarvex1 draws its square" [ "$(client_colour "$first" Tarvex red)" = yes ]
-check "the second tarvex1 draws its square" [ "$(client_colour "$second" Tarvex red)" = yes ]
-xdotool windowfocus --sync "$second" key alt+F4
-wait_exit "$second_pid"
-check "Alt+F4 ends the second tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
-check "the first tarvex1 still answers" [ "$(answers Tarvex)" = 1 ]
-close_box "$first"
-wait_exit "$first_pid"
-check "the close box ends the first tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+two_instances() {
+    launch "$tarvex1" Tarvex
+    first_pid=$launched_pid first=$launched_window
+    launch "$tarvex1" Tarvex
+    second_pid=$launched_pid second=$launched_window
+    check "two tarvex1 windows open ($first, $second)" [ -n "$first" ] && [ -n "$second" ]
+    xdotool windowmove "$second" 400 100 2>/dev/null
+    wait_for 30 "the first tarvex1's square" drawing "$first" Tarvex red
+    wait_for 30 "the second tarvex1's square" drawing "$second" Tarvex red
+    check "both tarvex1 windows answer" answering Tarvex 2
+    check "the first tarvex1 draws its square" [ "$(client_colour "$first" Tarvex red)" = yes ]
+    check "the second tarvex1 draws its square" [ "$(client_colour "$second" Tarvex red)" = yes ]
+    xdotool windowfocus --sync "$second" key alt+F4
+    wait_exit "$second_pid"
+    check "Alt+F4 ends the second tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "the first tarvex1 still answers" answering Tarvex 1
+    close_box "$first"
+    wait_exit "$first_pid"
+    check "the close box ends the first tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
-launch "$ruvane" "Robot Ruvane"
-first_pid=$launched_pid first=$launched_window
-launch "$ruvane" "Robot Ruvane"
-second_pid=$launched_pid second=$launched_window
-check "two ruvane windows open ($first, $second)" [ -n "$first" ] && [ -n "$second" ]
-sleep 2
-check "both ruvane windows answer" [ "$(answers "Robot Ruvane")" = 2 ]
-check "the ruvane on top draws its part" [ "$(client_colour "$second" "Robot Ruvane" "$grey")" = yes ]
-xdotool windowfocus --sync "$second" key F10 Down Return
-wait_exit "$second_pid"
-check "File / Exit ends the second ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
-sleep 1
-check "the first ruvane draws its part" [ "$(client_colour "$first" "Robot Ruvane" "$grey")" = yes ]
-xdotool windowfocus --sync "$first" key alt+F4
-wait_exit "$first_pid"
-check "Alt+F4 ends the first ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    launch "$ruvane" "Robot Ruvane"
+    first_pid=$launched_pid first=$launched_window
+    launch "$ruvane" "Robot Ruvane"
+    second_pid=$launched_pid second=$launched_window
+    check "two ruvane windows open ($first, $second)" [ -n "$first" ] && [ -n "$second" ]
+    wait_for 30 "the second ruvane's part" drawing "$second" "Robot Ruvane" "$grey"
+    check "both ruvane windows answer" answering "Robot Ruvane" 2
+    check "the ruvane on top draws its part" \
+        [ "$(client_colour "$second" "Robot Ruvane" "$grey")" = yes ]
+    xdotool windowfocus --sync "$second" key F10 Down Return
+    wait_exit "$second_pid"
+    check "File / Exit ends the second ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    wait_for 30 "the first ruvane's part" drawing "$first" "Robot Ruvane" "$grey"
+    check "the first ruvane draws its part" \
+        [ "$(client_colour "$first" "Robot Ruvane" "$grey")" = yes ]
+    xdotool windowfocus --sync "$first" key alt+F4
+    wait_exit "$first_pid"
+    check "Alt+F4 ends the first ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+}
 
-# no_context_session KIND XVFB-SCREEN-AND-OPTIONS...: the programs on a display of their own.
-no_context_session() {
-    local kind=$1
-    shift
-    local display xvfb
-    display=$(wine_session_free_display)
-    Xvfb ":$display" "$@" -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=":$display"
-    local i
-    for i in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+# Both programs on a display that gives them no OpenGL context.
+no_context() {
     check "$kind: the X display starts" bash -c "xdpyinfo >/dev/null 2>&1"
-    wine_session_start >/dev/null
-
     local probed
     probed=$("$wine" "$probe" context 2>/dev/null | tr -d '\r')
     sed "s/^/$kind: probe: /" <<<"$probed"
@@ -93,21 +99,18 @@ no_context_session() {
     launch "$tarvex1" Tarvex
     first_pid=$launched_pid first=$launched_window
     check "$kind: tarvex1 opens its window" [ -n "$first" ]
-    sleep 2
-    check "$kind: tarvex1 answers" [ "$(answers Tarvex)" = 1 ]
+    wait_for 30 "an answer from tarvex1" answering Tarvex 1
+    check "$kind: tarvex1 answers" answering Tarvex 1
     check "$kind: tarvex1 draws no square" [ "$(client_colour "$first" Tarvex red)" = no ]
     xdotool windowfocus --sync "$first" key Up Down a Escape space 2>/dev/null
-    xdotool windowsize "$first" 600 200 2>/dev/null
-    sleep 1
-    xdotool windowsize "$first" 1 1 2>/dev/null
-    sleep 1
-    xdotool windowsize "$first" 300 500 2>/dev/null
-    sleep 1
+    resize "$first" 600 200 Tarvex 1
+    resize "$first" 1 1 Tarvex 1
+    resize "$first" 300 500 Tarvex 1
     launch "$tarvex1" Tarvex
     second_pid=$launched_pid second=$launched_window
     check "$kind: a second tarvex1 opens beside the first" [ -n "$second" ]
-    sleep 1
-    check "$kind: both tarvex1 answer after keys and resizes" [ "$(answers Tarvex)" = 2 ]
+    wait_for 30 "an answer from both tarvex1" answering Tarvex 2
+    check "$kind: both tarvex1 answer after keys and resizes" answering Tarvex 2
     xdotool windowfocus --sync "$second" key alt+F4
     wait_exit "$second_pid"
     check "$kind: Alt+F4 ends tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
@@ -118,55 +121,53 @@ no_context_session() {
     launch "$ruvane" "Robot Ruvane"
     first_pid=$launched_pid first=$launched_window
     check "$kind: ruvane opens its window" [ -n "$first" ]
-    sleep 2
-    check "$kind: ruvane answers" [ "$(answers "Robot Ruvane")" = 1 ]
+    wait_for 30 "an answer from ruvane" answering "Robot Ruvane" 1
+    check "$kind: ruvane answers" answering "Robot Ruvane" 1
     check "$kind: ruvane draws no part" [ "$(client_colour "$first" "Robot Ruvane" "$grey")" = no ]
     xdotool windowfocus --sync "$first" key Up Up Left Right Down Home a
-    # Robot / Arm1, then Robot / Arm2, by keyboard.
+    # Robot / Arm1, then Robot / Arm2, by keyboard; each command is handled once the window
+    # answers again with its menu closed.
+    local windows
+    windows=$(visible_windows)
     xdotool key F10 Right Down Down Return
-    sleep 0.5
+    wait_for 20 "the Robot menu closing after Arm1" menu_closed "$windows"
     xdotool key F10 Right Down Down Down Return
-    sleep 0.5
-    xdotool windowsize "$first" 700 300 2>/dev/null
-    sleep 1
+    wait_for 20 "the Robot menu closing after Arm2" menu_closed "$windows"
+    resize "$first" 700 300 "Robot Ruvane" 1
     # Help / About: the dialog opens and OK closes it, with no context to ask for strings.
     xdotool windowfocus --sync "$first" key F10 Right Right Down Return
     local dialog
     dialog=$(find_window "About OpenGL" 20)
     check "$kind: Help / About opens its dialog" [ -n "$dialog" ]
     [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" key Return
-    sleep 1
-    check "$kind: OK closes the dialog" bash -c "! xdotool search --onlyvisible --name '^About OpenGL\$' >/dev/null"
+    wait_for 20 "the About dialog closing" no_window "About OpenGL"
+    check "$kind: OK closes the dialog" no_window "About OpenGL"
     launch "$ruvane" "Robot Ruvane"
     second_pid=$launched_pid second=$launched_window
     check "$kind: a second ruvane opens beside the first" [ -n "$second" ]
-    sleep 1
+    wait_for 30 "an answer from both ruvane" answering "Robot Ruvane" 2
     check "$kind: both ruvane answer after keys, commands and resizes" \
-        [ "$(answers "Robot Ruvane")" = 2 ]
+        answering "Robot Ruvane" 2
     close_box "$second"
     wait_exit "$second_pid"
     check "$kind: the close box ends ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
     xdotool windowfocus --sync "$first" key F10 Down Return
     wait_exit "$first_pid"
     check "$kind: File / Exit ends ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
-
-    wine_session_stop
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
 }
 
-# In a subshell, whose exit stops only its own session; it hands its counts back in a file.
-counts=$e2e_shots/no-context-counts
-echo "0 1" >"$counts"
-(
-    export WINE_SESSION_ROOT="$(dirname "$WINEPREFIX")/no-opengl"
-    source "$here/../../scripts/wine-session.sh"
-    e2e_passes=0 e2e_failures=0
-    no_context_session "no GLX" -screen 0 1280x1024x24 -extension GLX
-    no_context_session "8-bit PseudoColor" -screen 0 1280x1024x8
-    echo "$e2e_passes $e2e_failures" >"$counts"
-)
-read -r passes failures <"$counts"
-e2e_passes=$((e2e_passes + passes))
-e2e_failures=$((e2e_failures + failures))
+# menu_closed WINDOWS: whether the shown windows are WINDOWS again (no popup menu is left) and
+# the viewer answers.
+menu_closed() {
+    [ "$(visible_windows)" = "$1" ] && answering "Robot Ruvane" 1
+}
+
+case "$kind" in
+two-instances) two_instances ;;
+"no GLX" | "8-bit PseudoColor") no_context ;;
+*)
+    echo "faults_e2e: unknown case $kind" >&2
+    exit 2
+    ;;
+esac
 check_summary

@@ -3,12 +3,14 @@
 # the Robot menu by keyboard and by mouse, the About dialog, and each way out.
 #   ruvane_e2e.sh path/to/ruvane.exe path/to/window_probe.exe
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/e2e_lib.sh"
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/viewer_lib.sh"
 exe=$1
 probe=$2
 
-start_program "$exe" "Robot Ruvane" || exit 1
+start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 xdotool windowfocus --sync "$e2e_window"
 read -r x y w h < <(window_geometry)
 check "window at 50,50 (got $x,$y)" [ "$x,$y" = "50,50" ]
@@ -47,8 +49,7 @@ check "after 18 x Right the cylinder lies right of the centre" \
 
 # Robot / Arm1 with the keyboard: F10 opens the menu bar on File, Right moves to Robot, Down
 # opens it on Cylinder, Down again reaches Arm1.
-xdotool windowfocus --sync "$e2e_window" key F10 Right Down Down Return
-sleep 1.5
+drawn_after xdotool windowfocus --sync "$e2e_window" key F10 Right Down Down Return
 arm1=$(shot arm1)
 check "Robot / Arm1 by keyboard shows Arm1 at its first view" \
     grey_at "$arm1" -70 0 && grey_at "$arm1" 15 0 && white_at "$arm1" 0 20 && white_at "$arm1" -78 0
@@ -57,12 +58,10 @@ check "Robot / Arm1 by keyboard shows Arm1 at its first view" \
 read -r rx ry < <(menu_bar_item "$first" 2)
 before=$(visible_windows)
 xdotool mousemove --window "$e2e_window" "$rx" "$ry" click 1
-sleep 1
-popup=$(comm -13 <(echo "$before") <(visible_windows) | head -n 1)
+popup=$(new_window "$before")
 check "clicking \"Robot\" opens its popup" [ -n "$popup" ]
 read -r px py pw ph < <(e2e_window=$popup window_geometry)
-xdotool mousemove $((px + pw / 2)) $((py + ph * 5 / 6)) click 1
-sleep 1.5
+drawn_after xdotool mousemove $((px + pw / 2)) $((py + ph * 5 / 6)) click 1
 arm2=$(shot arm2)
 check "Robot / Arm2 by mouse shows Arm2 at its first view" \
     grey_at "$arm2" -50 0 && grey_at "$arm2" 10 0 && white_at "$arm2" -60 0 && white_at "$arm2" -70 0
@@ -77,20 +76,20 @@ check "the dialog shows the renderer's own string ($renderer)" \
 check "the dialog lists the no-error text first" grep -qx "1007: no error" <<<"$probed"
 read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")
 xdotool mousemove --window "$dialog" "${okx:-0}" "${oky:-0}" click 1
-sleep 1
-check "OK closes the dialog" bash -c "! xdotool search --onlyvisible --name '^About OpenGL\$' >/dev/null"
+wait_for 20 "the About dialog closing" no_window "About OpenGL"
+check "OK closes the dialog" no_window "About OpenGL"
 
 # File / Exit from the keyboard.
 xdotool windowfocus --sync "$e2e_window" key F10 Down Return
 stop_program
 check "File / Exit ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
-start_program "$exe" "Robot Ruvane" || exit 1
+start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 close_box "$e2e_window"
 stop_program
 check "the close box ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
-start_program "$exe" "Robot Ruvane" || exit 1
+start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 xdotool windowfocus --sync "$e2e_window" key alt+F4
 stop_program
 check "Alt+F4 ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]

@@ -2,6 +2,7 @@
 # tarvex1.exe as a user meets it: the window, the moving square, a resize, and each way out.
 #   tarvex1_e2e.sh path/to/tarvex1.exe
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/e2e_lib.sh"
 exe=$1
 
@@ -11,28 +12,36 @@ square_pixels() { # square_pixels CLIENT_WIDTH CLIENT_HEIGHT
     echo $(((50 * shorter + 125) / 250))
 }
 
-start_program "$exe" Tarvex || exit 1
+start_program "$exe" Tarvex red || exit 1
 read -r x y w h < <(window_geometry)
 check "window at 100,100 (got $x,$y)" [ "$x,$y" = "100,100" ]
 check "window 250x250 outside (got ${w}x$h)" [ "${w}x$h" = "250x250" ]
 
 first=$(shot first)
-sleep 0.5
-second=$(shot second)
-read -r cw ch cx cy < <(colour_box "$first" blue)
+read -r cw ch _ _ < <(colour_box "$first" blue)
 check "a blue client area (${cw}x$ch)" [ "${cw:-0}" -gt 200 ] && [ "${ch:-0}" -gt 150 ]
 read -r rw rh rx ry < <(colour_box "$first" red)
 size=$(square_pixels "${cw:-0}" "${ch:-0}")
 check "a red square of $size pixels (got ${rw}x$rh)" near "${rw:-0}" "$size" 1 && near "${rh:-0}" "$size" 1
-read -r rw2 rh2 rx2 ry2 < <(colour_box "$second" red)
+
+# moved_on: a later screenshot whose square lies elsewhere; rx2 and ry2 are its corner.
+moved_on() {
+    read -r _ _ rx2 ry2 < <(colour_box "$(shot second)" red)
+    [ "${rx2:-0}" != "${rx:-0}" ] && [ "${ry2:-0}" != "${ry:-0}" ]
+}
+wait_for 20 "a frame with the square moved on" moved_on
 check "the square moved diagonally (${rx},${ry} -> ${rx2},${ry2})" \
     [ "${rx2:-0}" != "${rx:-0}" ] && [ "${ry2:-0}" != "${ry:-0}" ]
 
 xdotool windowsize "$e2e_window" 450 300
-sleep 1.5
-resized=$(shot resized)
-read -r cw ch cx cy < <(colour_box "$resized" blue)
-read -r rw rh rx ry < <(colour_box "$resized" red)
+# resized_drawn: a screenshot of the window drawn across its new width.
+resized_drawn() {
+    resized=$(shot resized)
+    read -r cw ch _ _ < <(colour_box "$resized" blue)
+    [ "${cw:-0}" -gt 400 ]
+}
+wait_for 20 "a frame drawn at the new size" resized_drawn
+read -r rw rh _ _ < <(colour_box "$resized" red)
 size=$(square_pixels "${cw:-0}" "${ch:-0}")
 check "after a resize to a ${cw}x$ch client the square is $size pixels (got ${rw}x$rh)" \
     near "${rw:-0}" "$size" 1 && near "${rh:-0}" "$size" 1
@@ -44,7 +53,7 @@ close_box "$e2e_window"
 stop_program
 check "closing the window ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
-start_program "$exe" Tarvex || exit 1
+start_program "$exe" Tarvex red || exit 1
 xdotool windowfocus --sync "$e2e_window" key alt+F4
 stop_program
 check "Alt+F4 ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]

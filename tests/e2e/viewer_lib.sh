@@ -1,10 +1,16 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end tests of ruvane.exe: where the viewer's projection puts a model
 # point, whether the outline passes there, where the menu bar's titles are, and key presses.
 # The client area's place in the X window is read into cx, cy, cw and ch first.
 
+# The viewer's grey, in which it draws the outlines.
+# shellcheck disable=SC2034 # for the tests that source this
+grey='rgb(128,128,128)'
+
 # Model point (x, y) to window pixels, under the viewer's projection: 200 units along the
 # client area's shorter side, the origin at its centre.
 to_pixel() { # to_pixel X Y -> "column row" in window coordinates
+    # shellcheck disable=SC2154 # the client area, read by the test that sources this
     awk -v x="$1" -v y="$2" -v cw="$cw" -v ch="$ch" -v cx="$cx" -v cy="$cy" 'BEGIN {
         s = (cw < ch ? cw : ch) / 200.0
         printf "%d %d\n", cx + cw / 2.0 + x * s, cy + ch / 2.0 - y * s }'
@@ -41,26 +47,25 @@ menu_bar_item() {
                 if (n <= run) printf "%d %d\n", cx + (start[n] + end[n]) / 2, y
             }'
 }
-# The windows shown now, one id a line.
-visible_windows() {
-    xdotool search --onlyvisible --name '' 2>/dev/null | sort
+# keys KEY COUNT: COUNT presses of KEY, one at a time, and the frame they lead to.
+keys() {
+    drawn_after press "$@"
 }
-keys() { # keys KEY COUNT
-    local i
-    for i in $(seq 1 "$2"); do
+press() {
+    local _
+    for _ in $(seq 1 "$2"); do
         xdotool key "$1"
     done
-    sleep 1
 }
 # probe_about: the About dialog's controls as window_probe ($probe) reads them, into `probed`,
 # once the dialog has filled them in; `renderer` is the probe's own GL_RENDERER string.
 probe_about() {
-    local attempt
-    probed=
-    for attempt in $(seq 1 10); do
-        probed=$("$wine" "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
-        grep -q '^probe GL_RENDERER: ' <<<"$probed" && break
-        sleep 0.5
-    done
+    wait_for 30 "a filled-in About dialog" about_probed
+    # shellcheck disable=SC2034 # read by the tests
     renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
+}
+about_probed() {
+    # shellcheck disable=SC2154 # wine is e2e_lib.sh's, probe the sourcing test's
+    probed=$("$wine" "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
+    grep -q '^probe GL_RENDERER: ' <<<"$probed"
 }
