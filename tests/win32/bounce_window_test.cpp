@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -198,6 +199,120 @@ TEST_F(BounceWindow, DestroyReleasesTheContextAndPostsQuitWithZero) {
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     EXPECT_FALSE(wglDeleteContext(context)) << "the context was still alive";
+}
+
+// The calls of WM_CREATE and WM_DESTROY, recorded through this module's import table while the
+// window procedure handles them on a real window, and compared with what they must be. The
+// timer's identifier and interval show nowhere else: every timer message is a tick, and no test
+// times the ticks.
+// Slips that leave the program's behaviour the same, and that only these tables catch:
+// - WM_DESTROY without KillTimer, or killing another identifier: destroying a window kills its
+//   timers, and the process ends next.
+// - Another timer identifier: WM_TIMER takes every identifier as a tick, and WM_DESTROY kills
+//   the one kTimerId names.
+// - Another interval up to 10 ms: Windows and Wine raise every interval below 10 ms to 10 ms.
+// - SetTimer earlier in WM_CREATE: no timer message is taken from the queue before the message
+//   loop runs.
+// - WM_DESTROY without wglMakeCurrent(hWindowDC, null), or with it after wglDeleteContext:
+//   deleting the calling thread's current context makes it not current first, on Windows too.
+// - PostQuitMessage earlier in WM_DESTROY: the loop reads the quit message only once the
+//   procedure has returned.
+// A longer interval does change the program, but only its pace, which the other tests here wait
+// out: besides these tables only the end-to-end test sees it, and only from about half a second
+// on, when its two screenshots half a second apart can show the square in one place (2000 ms
+// fails there, 100 ms passes).
+
+decltype(&SetTimer) nextSetTimer;
+decltype(&KillTimer) nextKillTimer;
+
+UINT_PTR WINAPI RecordSetTimer(HWND hwnd, UINT_PTR id, UINT interval, TIMERPROC callback) {
+    const UINT_PTR result = nextSetTimer(hwnd, id, interval, callback);
+    RecordCall("SetTimer", {Bits(hwnd), Bits(id), Bits(interval), Bits(callback)}, kAny);
+    return result;
+}
+
+BOOL WINAPI RecordKillTimer(HWND hwnd, UINT_PTR id) {
+    const BOOL result = nextKillTimer(hwnd, id);
+    RecordCall("KillTimer", {Bits(hwnd), Bits(id)}, kAny);
+    return result;
+}
+
+class CreateAndDestroyRecorders : public testing::Environment {
+  public:
+    void SetUp() override {
+        RecordWindowContextCalls();
+        RedirectImport("user32.dll", "SetTimer", &RecordSetTimer, &nextSetTimer);
+        RedirectImport("user32.dll", "KillTimer", &RecordKillTimer, &nextKillTimer);
+    }
+};
+
+const testing::Environment* const kRecorders =
+    testing::AddGlobalTestEnvironment(new CreateAndDestroyRecorders);
+
+class BounceWindowCalls : public testing::Test {
+  protected:
+    void SetUp() override {
+        bounceState = kInitialBounceState;
+    }
+
+    void TearDown() override {
+        WatchHandling(BounceWndProc, 0);
+        if (IsWindow(hwnd)) {
+            DestroyWindow(hwnd);
+        }
+        WPARAM code;
+        TakeQuitMessage(&code);
+    }
+
+    // The program's window, recording the calls of its procedure for `message`.
+    void CreateWatchedWindow(UINT message) {
+        WatchHandling(BounceWndProc, message);
+        hwnd = ShowTestWindow(
+            {"TarvexCallsTest", WatchingWndProc, nullptr, "Tarvex calls test", 100, 100, 250, 250});
+        ASSERT_NE(hwnd, nullptr);
+    }
+
+    HWND hwnd = nullptr;
+};
+
+TEST_F(BounceWindowCalls, CreateBindsTheContextThenStartsTimer101AtOneMillisecond) {
+    CreateWatchedWindow(WM_CREATE);
+    const std::uintptr_t dc = Bits(hWindowDC), format = Bits(GetPixelFormat(hWindowDC));
+    EXPECT_NE(format, 0u);
+    // The descriptor lives inside the program: its address is the one ChoosePixelFormat got.
+    const std::uintptr_t descriptor =
+        RecordedCalls().size() > 1 ? RecordedCalls()[1].arguments[1] : kAny;
+    EXPECT_TRUE(CallsAre({
+        {"GetDC", {Bits(hwnd)}, dc},
+        {"ChoosePixelFormat", {dc, descriptor}, format},
+        {"SetPixelFormat", {dc, format, descriptor}},
+        {"wglCreateContext", {dc}, Bits(hRenderContext)},
+        {"wglMakeCurrent", {dc, Bits(hRenderContext)}},
+        {"SetTimer", {Bits(hwnd), 101, 1, 0}},
+    }));
+
+    // nSize 40, nVersion 1, dwFlags 0x25, RGBA, 8 colour bits, 16 depth bits, main plane,
+    // everything else 0; little-endian as the platform reads it.
+    const std::uint8_t expected[40] = {40, 0, 1, 0, 0x25, 0, 0, 0, 0, 8, 0, 0,
+                                       0,  0, 0, 0, 0,    0, 0, 0, 0, 0, 0, 16};
+    std::uint8_t requested[40];
+    static_assert(sizeof(PIXELFORMATDESCRIPTOR) == sizeof(requested));
+    std::memcpy(requested, &RequestedPixelFormat(), sizeof(requested));
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(requested[i], expected[i]) << "byte " << i << " of the requested format";
+    }
+}
+
+TEST_F(BounceWindowCalls, DestroyKillsTimer101ThenReleasesAndDeletesTheContextThenPostsQuit) {
+    CreateWatchedWindow(WM_DESTROY);
+    const std::uintptr_t dc = Bits(hWindowDC), context = Bits(hRenderContext);
+    DestroyWindow(hwnd);
+    EXPECT_TRUE(CallsAre({
+        {"KillTimer", {Bits(hwnd), 101}},
+        {"wglMakeCurrent", {dc, 0}},
+        {"wglDeleteContext", {context}},
+        {"PostQuitMessage", {0}},
+    }));
 }
 
 TEST_F(BounceWindow, CloseGoesThroughTheDefaultProcedure) {

@@ -11,39 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
-
-// A recorded call; arguments and result as integers, so that handles and pointers compare.
-struct Call {
-    const char* function;
-    std::uintptr_t arguments[4];
-    std::uintptr_t result;
-};
-
-// Marks an argument or a result that a table does not pin down.
-constexpr std::uintptr_t kAny = 0xA5A5A5A5u;
-
-template <typename T> std::uintptr_t Bits(T value) {
-    if constexpr (std::is_pointer_v<T>) {
-        return reinterpret_cast<std::uintptr_t>(value);
-    } else {
-        return static_cast<std::uintptr_t>(value);
-    }
-}
-
-// The recording lives in fixed storage: the heap functions are recorded too, so recording may
-// not allocate.
-constexpr int kMaxCalls = 32;
-Call recordedCalls[kMaxCalls];
-int recordedCount = 0;
-bool recording = false;
 
 // The table as CreatePalette saw it, copied before it is freed.
 WORD tableVersion = 0;
@@ -53,19 +25,6 @@ WORD tableEntryCount = 0;
 // RealizePalette returns instead of its own.
 std::optional<PIXELFORMATDESCRIPTOR> describedFormat;
 std::optional<UINT> realizeResult;
-
-void Record(const char* function, std::initializer_list<std::uintptr_t> arguments,
-            std::uintptr_t result) {
-    if (!recording || recordedCount == kMaxCalls) {
-        return;
-    }
-    Call& call = recordedCalls[recordedCount++];
-    call = {function, {kAny, kAny, kAny, kAny}, result};
-    int i = 0;
-    for (std::uintptr_t argument : arguments) {
-        call.arguments[i++] = argument;
-    }
-}
 
 decltype(&ChoosePixelFormat) realChoosePixelFormat;
 decltype(&SetPixelFormat) realSetPixelFormat;
@@ -82,19 +41,19 @@ void(__cdecl* realFree)(void*);
 
 int WINAPI RecordChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* format) {
     const int result = realChoosePixelFormat(hdc, format);
-    Record("ChoosePixelFormat", {Bits(hdc), Bits(format)}, Bits(result));
+    RecordCall("ChoosePixelFormat", {Bits(hdc), Bits(format)}, Bits(result));
     return result;
 }
 
 BOOL WINAPI RecordSetPixelFormat(HDC hdc, int index, const PIXELFORMATDESCRIPTOR* format) {
     const BOOL result = realSetPixelFormat(hdc, index, format);
-    Record("SetPixelFormat", {Bits(hdc), Bits(index), Bits(format)}, kAny);
+    RecordCall("SetPixelFormat", {Bits(hdc), Bits(index), Bits(format)}, kAny);
     return result;
 }
 
 int WINAPI RecordGetPixelFormat(HDC hdc) {
     const int result = realGetPixelFormat(hdc);
-    Record("GetPixelFormat", {Bits(hdc)}, Bits(result));
+    RecordCall("GetPixelFormat", {Bits(hdc)}, Bits(result));
     return result;
 }
 
@@ -107,23 +66,23 @@ int WINAPI RecordDescribePixelFormat(HDC hdc, int index, UINT bytes,
     } else {
         result = realDescribePixelFormat(hdc, index, bytes, format);
     }
-    Record("DescribePixelFormat", {Bits(hdc), Bits(index), Bits(bytes), Bits(format)}, kAny);
+    RecordCall("DescribePixelFormat", {Bits(hdc), Bits(index), Bits(bytes), Bits(format)}, kAny);
     return result;
 }
 
 HPALETTE WINAPI RecordCreatePalette(const LOGPALETTE* table) {
-    if (recording && table != nullptr) {
+    if (RecordingCalls() && table != nullptr) {
         tableVersion = table->palVersion;
         tableEntryCount = table->palNumEntries;
     }
     HPALETTE result = realCreatePalette(table);
-    Record("CreatePalette", {Bits(table)}, Bits(result));
+    RecordCall("CreatePalette", {Bits(table)}, Bits(result));
     return result;
 }
 
 HPALETTE WINAPI RecordSelectPalette(HDC hdc, HPALETTE palette, BOOL background) {
     HPALETTE result = realSelectPalette(hdc, palette, background);
-    Record("SelectPalette", {Bits(hdc), Bits(palette), Bits(background)}, kAny);
+    RecordCall("SelectPalette", {Bits(hdc), Bits(palette), Bits(background)}, kAny);
     return result;
 }
 
@@ -132,42 +91,37 @@ UINT WINAPI RecordRealizePalette(HDC hdc) {
     if (realizeResult) {
         result = *realizeResult;
     }
-    Record("RealizePalette", {Bits(hdc)}, Bits(result));
+    RecordCall("RealizePalette", {Bits(hdc)}, Bits(result));
     return result;
 }
 
 BOOL WINAPI RecordUpdateColors(HDC hdc) {
     const BOOL result = realUpdateColors(hdc);
-    Record("UpdateColors", {Bits(hdc)}, kAny);
+    RecordCall("UpdateColors", {Bits(hdc)}, kAny);
     return result;
 }
 
 BOOL WINAPI RecordDeleteObject(HGDIOBJ object) {
     const BOOL result = realDeleteObject(object);
-    Record("DeleteObject", {Bits(object)}, kAny);
+    RecordCall("DeleteObject", {Bits(object)}, kAny);
     return result;
 }
 
 BOOL WINAPI RecordInvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     const BOOL result = realInvalidateRect(hwnd, rect, erase);
-    Record("InvalidateRect", {Bits(hwnd), Bits(rect), Bits(erase)}, kAny);
+    RecordCall("InvalidateRect", {Bits(hwnd), Bits(rect), Bits(erase)}, kAny);
     return result;
 }
 
 void* __cdecl RecordMalloc(std::size_t bytes) {
     void* result = realMalloc(bytes);
-    Record("malloc", {Bits(bytes)}, Bits(result));
+    RecordCall("malloc", {Bits(bytes)}, Bits(result));
     return result;
 }
 
 void __cdecl RecordFree(void* block) {
-    Record("free", {Bits(block)}, kAny);
+    RecordCall("free", {Bits(block)}, kAny);
     realFree(block);
-}
-
-template <typename F> void Redirect(const char* dll, const char* function, F replacement, F* real) {
-    *real = reinterpret_cast<F>(PatchImport(dll, function, reinterpret_cast<void*>(replacement)));
-    ASSERT_NE(*real, nullptr) << "this module does not import " << function << " from " << dll;
 }
 
 // One shown window with the viewer's format for all tests: only a visible window keeps an
@@ -185,71 +139,24 @@ class Recorders : public testing::Environment {
     }
 
     void SetUp() override {
-        Redirect("gdi32.dll", "ChoosePixelFormat", &RecordChoosePixelFormat,
-                 &realChoosePixelFormat);
-        Redirect("gdi32.dll", "SetPixelFormat", &RecordSetPixelFormat, &realSetPixelFormat);
-        Redirect("gdi32.dll", "GetPixelFormat", &RecordGetPixelFormat, &realGetPixelFormat);
-        Redirect("gdi32.dll", "DescribePixelFormat", &RecordDescribePixelFormat,
-                 &realDescribePixelFormat);
-        Redirect("gdi32.dll", "CreatePalette", &RecordCreatePalette, &realCreatePalette);
-        Redirect("gdi32.dll", "SelectPalette", &RecordSelectPalette, &realSelectPalette);
-        Redirect("gdi32.dll", "RealizePalette", &RecordRealizePalette, &realRealizePalette);
-        Redirect("gdi32.dll", "UpdateColors", &RecordUpdateColors, &realUpdateColors);
-        Redirect("gdi32.dll", "DeleteObject", &RecordDeleteObject, &realDeleteObject);
-        Redirect("user32.dll", "InvalidateRect", &RecordInvalidateRect, &realInvalidateRect);
-        Redirect("msvcrt.dll", "malloc", &RecordMalloc, &realMalloc);
-        Redirect("msvcrt.dll", "free", &RecordFree, &realFree);
+        RedirectImport("gdi32.dll", "ChoosePixelFormat", &RecordChoosePixelFormat,
+                       &realChoosePixelFormat);
+        RedirectImport("gdi32.dll", "SetPixelFormat", &RecordSetPixelFormat, &realSetPixelFormat);
+        RedirectImport("gdi32.dll", "GetPixelFormat", &RecordGetPixelFormat, &realGetPixelFormat);
+        RedirectImport("gdi32.dll", "DescribePixelFormat", &RecordDescribePixelFormat,
+                       &realDescribePixelFormat);
+        RedirectImport("gdi32.dll", "CreatePalette", &RecordCreatePalette, &realCreatePalette);
+        RedirectImport("gdi32.dll", "SelectPalette", &RecordSelectPalette, &realSelectPalette);
+        RedirectImport("gdi32.dll", "RealizePalette", &RecordRealizePalette, &realRealizePalette);
+        RedirectImport("gdi32.dll", "UpdateColors", &RecordUpdateColors, &realUpdateColors);
+        RedirectImport("gdi32.dll", "DeleteObject", &RecordDeleteObject, &realDeleteObject);
+        RedirectImport("user32.dll", "InvalidateRect", &RecordInvalidateRect, &realInvalidateRect);
+        RedirectImport("msvcrt.dll", "malloc", &RecordMalloc, &realMalloc);
+        RedirectImport("msvcrt.dll", "free", &RecordFree, &realFree);
     }
 };
 
 const testing::Environment* const kRecorders = testing::AddGlobalTestEnvironment(new Recorders);
-
-std::string Describe(const Call& call) {
-    std::ostringstream out;
-    out << call.function << "(";
-    for (int i = 0; i < 4 && call.arguments[i] != kAny; ++i) {
-        out << (i ? ", " : "") << "0x" << std::hex << call.arguments[i];
-    }
-    out << ")";
-    if (call.result != kAny) {
-        out << " -> 0x" << std::hex << call.result;
-    }
-    return out.str();
-}
-
-// Compares the recorded calls with `expected`, where kAny matches anything; reports the first
-// difference together with the whole recording.
-testing::AssertionResult CallsAre(const std::vector<Call>& expected) {
-    const int count = recordedCount;
-    std::string failure;
-    for (int i = 0; failure.empty() && i < std::max<int>(count, expected.size()); ++i) {
-        if (i >= count) {
-            failure = "missing call " + std::to_string(i) + ": " + Describe(expected[i]);
-        } else if (i >= int(expected.size())) {
-            failure = "unexpected call " + std::to_string(i) + ": " + Describe(recordedCalls[i]);
-        } else {
-            const Call& want = expected[i];
-            const Call& got = recordedCalls[i];
-            bool same = std::strcmp(want.function, got.function) == 0 &&
-                        (want.result == kAny || want.result == got.result);
-            for (int a = 0; a < 4; ++a) {
-                same = same && (want.arguments[a] == kAny || want.arguments[a] == got.arguments[a]);
-            }
-            if (!same) {
-                failure = "call " + std::to_string(i) + " is " + Describe(got) + ", expected " +
-                          Describe(want);
-            }
-        }
-    }
-    if (failure.empty()) {
-        return testing::AssertionSuccess();
-    }
-    std::string all;
-    for (int i = 0; i < count; ++i) {
-        all += "\n  " + std::to_string(i) + ": " + Describe(recordedCalls[i]);
-    }
-    return testing::AssertionFailure() << failure << "\nrecorded:" << (count ? all : " nothing");
-}
 
 constexpr char kTestClass[] = "RuvanePixelFormatTest";
 
@@ -286,7 +193,7 @@ class PixelFormatTest : public testing::Test {
     }
 
     void TearDown() override {
-        recording = false;
+        StopRecordingCalls();
         describedFormat.reset();
         realizeResult.reset();
         SelectPalette(hdc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
@@ -310,14 +217,13 @@ class PixelFormatTest : public testing::Test {
     }
 
     static void StartRecording() {
-        recordedCount = 0;
         tableVersion = 0;
         tableEntryCount = 0;
-        recording = true;
+        StartRecordingCalls();
     }
 
     static void StopRecording() {
-        recording = false;
+        StopRecordingCalls();
     }
 
     // A real palette of two entries, deleted after the test.
@@ -371,8 +277,8 @@ TEST_F(PixelFormatTest, ApplyChoosesTheClosestFormatAndSetsIt) {
     StartRecording();
     ApplyPixelFormat(hdc);
     StopRecording();
-    ASSERT_GE(recordedCount, 1);
-    const std::uintptr_t chosen = recordedCalls[0].result;
+    ASSERT_GE(RecordedCalls().size(), 1);
+    const std::uintptr_t chosen = RecordedCalls()[0].result;
     EXPECT_NE(chosen, 0u);
     EXPECT_TRUE(CallsAre({
         {"ChoosePixelFormat", {Bits(hdc), Bits(&kViewerPixelFormat), kAny, kAny}, kAny},
@@ -462,8 +368,8 @@ TEST_F(PixelFormatTest, PaletteFormatIsBuiltSelectedRealizedAndItsTableFreed) {
     ASSERT_NE(palette, nullptr);
     palettes.push_back(palette);
 
-    ASSERT_GE(recordedCount, 3);
-    const std::uintptr_t table = recordedCalls[2].result;
+    ASSERT_GE(RecordedCalls().size(), 3);
+    const std::uintptr_t table = RecordedCalls()[2].result;
     EXPECT_NE(table, 0u);
     EXPECT_TRUE(CallsAre({
         {"GetPixelFormat", {Bits(hdc), kAny, kAny, kAny}, Bits(format)},
@@ -557,8 +463,8 @@ TEST_P(PaletteForFormat, BuildsThePaletteTheDescriptionNeeds) {
     }
     ASSERT_NE(palette, nullptr);
     palettes.push_back(palette);
-    ASSERT_GE(recordedCount, 1);
-    const std::uintptr_t table = recordedCalls[0].result;
+    ASSERT_GE(RecordedCalls().size(), 1);
+    const std::uintptr_t table = RecordedCalls()[0].result;
     EXPECT_TRUE(CallsAre({
         {"malloc",
          {sizeof(LOGPALETTE) + c.entryCount * sizeof(PALETTEENTRY), kAny, kAny, kAny},
@@ -611,13 +517,13 @@ TEST_F(PixelFormatTest, QueryNewPaletteRealizesAndRepaintsWithoutErase) {
     StartRecording();
     const LRESULT result = OnQueryNewPalette(hwnd, hdc, palette);
     StopRecording();
-    ASSERT_EQ(recordedCount, 3);
+    ASSERT_EQ(RecordedCalls().size(), 3);
     EXPECT_TRUE(CallsAre({
         {"SelectPalette", {Bits(hdc), Bits(palette), FALSE, kAny}, kAny},
         {"RealizePalette", {Bits(hdc), kAny, kAny, kAny}, kAny},
         {"InvalidateRect", {Bits(hwnd), 0, FALSE, kAny}, kAny},
     }));
-    EXPECT_EQ(Bits(result), recordedCalls[1].result);
+    EXPECT_EQ(Bits(result), RecordedCalls()[1].result);
     EXPECT_EQ(CurrentPalette(), palette);
     EXPECT_TRUE(WholeClientPending());
 }

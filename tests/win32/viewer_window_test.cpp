@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -349,6 +351,22 @@ UINT WINAPI CountedRealizePalette(HDC hdc) {
     return kEntriesRealized;
 }
 
+// The description of an 8-bit palette-based format with 3-3-2 colour fields, which Wine never
+// offers.
+PIXELFORMATDESCRIPTOR PaletteBasedFormat() {
+    PIXELFORMATDESCRIPTOR description = {};
+    description.nSize = sizeof description;
+    description.nVersion = 1;
+    description.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_NEED_PALETTE;
+    description.cColorBits = 8;
+    description.cRedBits = 3;
+    description.cGreenBits = 3;
+    description.cGreenShift = 3;
+    description.cBlueBits = 2;
+    description.cBlueShift = 6;
+    return description;
+}
+
 // The viewer's window with the palette a 3-3-2 palette-based format would have given it: Wine
 // offers no such format, so the palette is built for its description on the window's own DC.
 class ViewerWindowWithPalette : public ViewerWindow {
@@ -360,17 +378,7 @@ class ViewerWindowWithPalette : public ViewerWindow {
                 "gdi32.dll", "RealizePalette", reinterpret_cast<void*>(&CountedRealizePalette)));
             ASSERT_NE(realRealizePalette, nullptr);
         }
-        PIXELFORMATDESCRIPTOR description = {};
-        description.nSize = sizeof description;
-        description.nVersion = 1;
-        description.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_NEED_PALETTE;
-        description.cColorBits = 8;
-        description.cRedBits = 3;
-        description.cGreenBits = 3;
-        description.cGreenShift = 3;
-        description.cBlueBits = 2;
-        description.cBlueShift = 6;
-        hPalette = BuildPaletteForFormat(hWindowDC, description);
+        hPalette = BuildPaletteForFormat(hWindowDC, PaletteBasedFormat());
         ASSERT_NE(hPalette, nullptr);
         // Another palette in the DC, so that selecting the viewer's again shows.
         SelectPalette(hWindowDC, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
@@ -412,6 +420,197 @@ TEST_F(ViewerWindowWithPalette, DestroyDeletesThePalette) {
     const HPALETTE palette = hPalette;
     DestroyWindow(hwnd);
     EXPECT_EQ(GetObjectType(palette), 0u) << "the palette outlived the window";
+}
+
+// The calls of WM_CREATE and WM_DESTROY, recorded through this module's import table while the
+// window procedure handles them on a real window, and compared with what they must be. The
+// description of the format set is replaced by the palette-based one, so that the palette is
+// built as on a palette device: Wine offers only RGBA formats, so the viewer never has a palette
+// here otherwise, and every place of the palette among the calls would look the same.
+// Slips that leave the program's behaviour on Wine the same, and that only these tables catch:
+// - WM_CREATE building the palette after wglCreateContext, wglMakeCurrent or InitGlState, or
+//   not at all: the palette is null on Wine whatever the order. On a palette device the context
+//   would be made for a device context whose colours are not yet mapped.
+// - WM_DESTROY without wglMakeCurrent(hWindowDC, null), or with it after wglDeleteContext:
+//   deleting the calling thread's current context makes it not current first, on Windows too.
+// - WM_DESTROY deleting the palette before the context, or posting the quit message first:
+//   nothing draws in between, and the loop reads the quit message only once the procedure has
+//   returned.
+// InitGlState's own calls and their arguments are the host tests' (view_scene_test); here they
+// only show where InitGlState runs.
+
+// The substitute for the description of the format set, while a test asks for one.
+std::optional<PIXELFORMATDESCRIPTOR> describedFormat;
+
+// The previous targets of this module's imports: the platform's functions, or the recorders of
+// other tests put in first.
+decltype(&GetPixelFormat) nextGetPixelFormat;
+decltype(&DescribePixelFormat) nextDescribePixelFormat;
+decltype(&CreatePalette) nextCreatePalette;
+decltype(&SelectPalette) nextSelectPalette;
+decltype(&RealizePalette) nextRealizePalette;
+decltype(&DeleteObject) nextDeleteObject;
+decltype(&glEnable) nextGlEnable;
+decltype(&glFrontFace) nextGlFrontFace;
+decltype(&glPolygonMode) nextGlPolygonMode;
+decltype(&glClearColor) nextGlClearColor;
+decltype(&glColor3f) nextGlColor3f;
+
+int WINAPI RecordGetPixelFormat(HDC hdc) {
+    const int result = nextGetPixelFormat(hdc);
+    RecordCall("GetPixelFormat", {Bits(hdc)}, Bits(result));
+    return result;
+}
+
+int WINAPI RecordDescribePixelFormat(HDC hdc, int index, UINT bytes,
+                                     PIXELFORMATDESCRIPTOR* format) {
+    int result;
+    if (describedFormat && format != nullptr) {
+        std::memcpy(format, &*describedFormat, std::min<UINT>(bytes, sizeof(*format)));
+        result = 1;
+    } else {
+        result = nextDescribePixelFormat(hdc, index, bytes, format);
+    }
+    RecordCall("DescribePixelFormat", {Bits(hdc), Bits(index), Bits(bytes), Bits(format)}, kAny);
+    return result;
+}
+
+HPALETTE WINAPI RecordCreatePalette(const LOGPALETTE* table) {
+    HPALETTE result = nextCreatePalette(table);
+    RecordCall("CreatePalette", {Bits(table)}, Bits(result));
+    return result;
+}
+
+HPALETTE WINAPI RecordSelectPalette(HDC hdc, HPALETTE palette, BOOL background) {
+    HPALETTE result = nextSelectPalette(hdc, palette, background);
+    RecordCall("SelectPalette", {Bits(hdc), Bits(palette), Bits(background)}, kAny);
+    return result;
+}
+
+UINT WINAPI RecordRealizePalette(HDC hdc) {
+    const UINT result = nextRealizePalette(hdc);
+    RecordCall("RealizePalette", {Bits(hdc)}, kAny);
+    return result;
+}
+
+BOOL WINAPI RecordDeleteObject(HGDIOBJ object) {
+    const BOOL result = nextDeleteObject(object);
+    RecordCall("DeleteObject", {Bits(object)}, kAny);
+    return result;
+}
+
+void APIENTRY RecordGlEnable(GLenum capability) {
+    RecordCall("glEnable", {capability}, kAny);
+    nextGlEnable(capability);
+}
+
+void APIENTRY RecordGlFrontFace(GLenum mode) {
+    RecordCall("glFrontFace", {mode}, kAny);
+    nextGlFrontFace(mode);
+}
+
+void APIENTRY RecordGlPolygonMode(GLenum face, GLenum mode) {
+    RecordCall("glPolygonMode", {face, mode}, kAny);
+    nextGlPolygonMode(face, mode);
+}
+
+void APIENTRY RecordGlClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
+    RecordCall("glClearColor", {}, kAny);
+    nextGlClearColor(red, green, blue, alpha);
+}
+
+void APIENTRY RecordGlColor3f(GLfloat red, GLfloat green, GLfloat blue) {
+    RecordCall("glColor3f", {}, kAny);
+    nextGlColor3f(red, green, blue);
+}
+
+class SetUpAndTakeDownRecorders : public testing::Environment {
+  public:
+    void SetUp() override {
+        RecordWindowContextCalls();
+        RedirectImport("gdi32.dll", "GetPixelFormat", &RecordGetPixelFormat, &nextGetPixelFormat);
+        RedirectImport("gdi32.dll", "DescribePixelFormat", &RecordDescribePixelFormat,
+                       &nextDescribePixelFormat);
+        RedirectImport("gdi32.dll", "CreatePalette", &RecordCreatePalette, &nextCreatePalette);
+        RedirectImport("gdi32.dll", "SelectPalette", &RecordSelectPalette, &nextSelectPalette);
+        RedirectImport("gdi32.dll", "RealizePalette", &RecordRealizePalette, &nextRealizePalette);
+        RedirectImport("gdi32.dll", "DeleteObject", &RecordDeleteObject, &nextDeleteObject);
+        RedirectImport("opengl32.dll", "glEnable", &RecordGlEnable, &nextGlEnable);
+        RedirectImport("opengl32.dll", "glFrontFace", &RecordGlFrontFace, &nextGlFrontFace);
+        RedirectImport("opengl32.dll", "glPolygonMode", &RecordGlPolygonMode, &nextGlPolygonMode);
+        RedirectImport("opengl32.dll", "glClearColor", &RecordGlClearColor, &nextGlClearColor);
+        RedirectImport("opengl32.dll", "glColor3f", &RecordGlColor3f, &nextGlColor3f);
+    }
+};
+
+const testing::Environment* const kRecorders =
+    testing::AddGlobalTestEnvironment(new SetUpAndTakeDownRecorders);
+
+class ViewerWindowCalls : public testing::Test {
+  protected:
+    void SetUp() override {
+        hAppInstance = GetModuleHandleA(nullptr);
+        viewState = {0.0f, 0.0f, PartKind::Cylinder};
+        describedFormat = PaletteBasedFormat();
+    }
+
+    void TearDown() override {
+        WatchHandling(ViewerWndProc, 0);
+        describedFormat.reset();
+        if (IsWindow(hwnd)) {
+            DestroyWindow(hwnd);
+        }
+        WPARAM code;
+        TakeQuitMessage(&code);
+    }
+
+    // The viewer's window, recording the calls of its procedure for `message`.
+    void CreateWatchedWindow(UINT message) {
+        WatchHandling(ViewerWndProc, message);
+        hwnd = ShowTestWindow({"RuvaneCallsTest", WatchingWndProc, MAKEINTRESOURCEA(IDR_MAIN_MENU),
+                               "Ruvane calls test", 50, 50, 400, 400});
+        ASSERT_NE(hwnd, nullptr);
+    }
+
+    HWND hwnd = nullptr;
+};
+
+TEST_F(ViewerWindowCalls, CreateSetsTheFormatRealizesThePaletteThenMakesTheContextCurrent) {
+    CreateWatchedWindow(WM_CREATE);
+    ASSERT_NE(hPalette, nullptr) << "no palette for the palette-based description";
+    const std::uintptr_t dc = Bits(hWindowDC), format = Bits(GetPixelFormat(hWindowDC));
+    EXPECT_NE(format, 0u);
+    EXPECT_TRUE(CallsAre({
+        {"GetDC", {Bits(hwnd)}, dc},
+        {"ChoosePixelFormat", {dc, Bits(&kViewerPixelFormat)}, format},
+        {"SetPixelFormat", {dc, format, Bits(&kViewerPixelFormat)}},
+        {"GetPixelFormat", {dc}, format},
+        {"DescribePixelFormat", {dc, format, sizeof(PIXELFORMATDESCRIPTOR), kAny}},
+        {"CreatePalette", {kAny}, Bits(hPalette)},
+        {"SelectPalette", {dc, Bits(hPalette), FALSE}},
+        {"RealizePalette", {dc}},
+        {"wglCreateContext", {dc}, Bits(hRenderContext)},
+        {"wglMakeCurrent", {dc, Bits(hRenderContext)}},
+        {"glEnable", {GL_DEPTH_TEST}},
+        {"glFrontFace", {GL_CCW}},
+        {"glPolygonMode", {GL_FRONT_AND_BACK, GL_LINE}},
+        {"glClearColor", {}},
+        {"glColor3f", {}},
+    }));
+}
+
+TEST_F(ViewerWindowCalls, DestroyReleasesAndDeletesTheContextThenThePaletteThenPostsQuit) {
+    CreateWatchedWindow(WM_DESTROY);
+    const std::uintptr_t dc = Bits(hWindowDC), context = Bits(hRenderContext),
+                         palette = Bits(hPalette);
+    ASSERT_NE(palette, 0u) << "no palette for the palette-based description";
+    DestroyWindow(hwnd);
+    EXPECT_TRUE(CallsAre({
+        {"wglMakeCurrent", {dc, 0}},
+        {"wglDeleteContext", {context}},
+        {"DeleteObject", {palette}},
+        {"PostQuitMessage", {0}},
+    }));
 }
 
 TEST_F(ViewerWindow, OtherMessagesGetTheDefaultResult) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -36,7 +37,193 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return CallWindowProcA(originalProc, hwnd, message, wParam, lParam);
 }
 
+constexpr std::size_t kMaxCalls = 64;
+Call recordedCalls[kMaxCalls];
+std::size_t recordedCount = 0;
+bool recording = false;
+
+// Small numbers (identifiers, counts, enumerants) in decimal, handles and addresses in hex.
+std::string Number(std::uintptr_t value) {
+    std::ostringstream out;
+    if (value < 0x10000) {
+        out << value;
+    } else {
+        out << "0x" << std::hex << value;
+    }
+    return out.str();
+}
+
+std::string Describe(const Call& call) {
+    int count = 4;
+    while (count > 0 && call.arguments[count - 1] == kAny) {
+        --count;
+    }
+    std::string text = std::string(call.function) + "(";
+    for (int i = 0; i < count; ++i) {
+        text += i ? ", " : "";
+        text += call.arguments[i] == kAny ? "*" : Number(call.arguments[i]);
+    }
+    text += ")";
+    if (call.result != kAny) {
+        text += " -> " + Number(call.result);
+    }
+    return text;
+}
+
+bool Matches(const Call& want, const Call& got) {
+    bool same = std::strcmp(want.function, got.function) == 0 &&
+                (want.result == kAny || want.result == got.result);
+    for (int a = 0; a < 4; ++a) {
+        same = same && (want.arguments[a] == kAny || want.arguments[a] == got.arguments[a]);
+    }
+    return same;
+}
+
+PIXELFORMATDESCRIPTOR requestedFormat = {};
+WNDPROC watchedProcedure = nullptr;
+UINT watchedMessage = 0;
+
+decltype(&GetDC) nextGetDC;
+decltype(&ChoosePixelFormat) nextChoosePixelFormat;
+decltype(&SetPixelFormat) nextSetPixelFormat;
+decltype(&wglCreateContext) nextWglCreateContext;
+decltype(&wglMakeCurrent) nextWglMakeCurrent;
+decltype(&wglDeleteContext) nextWglDeleteContext;
+decltype(&PostQuitMessage) nextPostQuitMessage;
+
+HDC WINAPI RecordGetDC(HWND hwnd) {
+    HDC result = nextGetDC(hwnd);
+    RecordCall("GetDC", {Bits(hwnd)}, Bits(result));
+    return result;
+}
+
+int WINAPI RecordChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* format) {
+    if (recording && format != nullptr) {
+        requestedFormat = *format;
+    }
+    const int result = nextChoosePixelFormat(hdc, format);
+    RecordCall("ChoosePixelFormat", {Bits(hdc), Bits(format)}, Bits(result));
+    return result;
+}
+
+BOOL WINAPI RecordSetPixelFormat(HDC hdc, int index, const PIXELFORMATDESCRIPTOR* format) {
+    const BOOL result = nextSetPixelFormat(hdc, index, format);
+    RecordCall("SetPixelFormat", {Bits(hdc), Bits(index), Bits(format)}, kAny);
+    return result;
+}
+
+HGLRC WINAPI RecordWglCreateContext(HDC hdc) {
+    HGLRC result = nextWglCreateContext(hdc);
+    RecordCall("wglCreateContext", {Bits(hdc)}, Bits(result));
+    return result;
+}
+
+BOOL WINAPI RecordWglMakeCurrent(HDC hdc, HGLRC context) {
+    const BOOL result = nextWglMakeCurrent(hdc, context);
+    RecordCall("wglMakeCurrent", {Bits(hdc), Bits(context)}, kAny);
+    return result;
+}
+
+BOOL WINAPI RecordWglDeleteContext(HGLRC context) {
+    const BOOL result = nextWglDeleteContext(context);
+    RecordCall("wglDeleteContext", {Bits(context)}, kAny);
+    return result;
+}
+
+void WINAPI RecordPostQuitMessage(int code) {
+    RecordCall("PostQuitMessage", {Bits(code)}, kAny);
+    nextPostQuitMessage(code);
+}
+
 } // namespace
+
+Call::Call(const char* name, std::initializer_list<std::uintptr_t> given, std::uintptr_t returned)
+    : function(name), result(returned) {
+    std::copy_n(given.begin(), std::min<std::size_t>(given.size(), 4), arguments);
+}
+
+void StartRecordingCalls() {
+    recordedCount = 0;
+    recording = true;
+}
+
+void StopRecordingCalls() {
+    recording = false;
+}
+
+bool RecordingCalls() {
+    return recording;
+}
+
+void RecordCall(const char* function, std::initializer_list<std::uintptr_t> arguments,
+                std::uintptr_t result) {
+    if (recording && recordedCount < kMaxCalls) {
+        recordedCalls[recordedCount++] = Call(function, arguments, result);
+    }
+}
+
+std::span<const Call> RecordedCalls() {
+    return {recordedCalls, recordedCount};
+}
+
+testing::AssertionResult CallsAre(const std::vector<Call>& expected) {
+    const std::span<const Call> got = RecordedCalls();
+    std::size_t first = 0;
+    while (first < got.size() && first < expected.size() && Matches(expected[first], got[first])) {
+        ++first;
+    }
+    if (first == got.size() && first == expected.size()) {
+        return testing::AssertionSuccess();
+    }
+    const std::string at = std::to_string(first);
+    std::string failure;
+    if (first == got.size()) {
+        failure = "missing call " + at + ": " + Describe(expected[first]);
+    } else if (first == expected.size()) {
+        failure = "unexpected call " + at + ": " + Describe(got[first]);
+    } else {
+        failure = "call " + at + " is " + Describe(got[first]) + ", expected " +
+                  Describe(expected[first]);
+    }
+    std::string all;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        all += "\n  " + std::to_string(i) + ": " + Describe(got[i]) + (i == first ? "  <--" : "");
+    }
+    return testing::AssertionFailure()
+           << failure << "\nrecorded:" << (got.empty() ? " nothing" : all);
+}
+
+void RecordWindowContextCalls() {
+    RedirectImport("user32.dll", "GetDC", &RecordGetDC, &nextGetDC);
+    RedirectImport("gdi32.dll", "ChoosePixelFormat", &RecordChoosePixelFormat,
+                   &nextChoosePixelFormat);
+    RedirectImport("gdi32.dll", "SetPixelFormat", &RecordSetPixelFormat, &nextSetPixelFormat);
+    RedirectImport("opengl32.dll", "wglCreateContext", &RecordWglCreateContext,
+                   &nextWglCreateContext);
+    RedirectImport("opengl32.dll", "wglMakeCurrent", &RecordWglMakeCurrent, &nextWglMakeCurrent);
+    RedirectImport("opengl32.dll", "wglDeleteContext", &RecordWglDeleteContext,
+                   &nextWglDeleteContext);
+    RedirectImport("user32.dll", "PostQuitMessage", &RecordPostQuitMessage, &nextPostQuitMessage);
+}
+
+const PIXELFORMATDESCRIPTOR& RequestedPixelFormat() {
+    return requestedFormat;
+}
+
+void WatchHandling(WNDPROC procedure, UINT message) {
+    watchedProcedure = procedure;
+    watchedMessage = message;
+}
+
+LRESULT CALLBACK WatchingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != watchedMessage) {
+        return CallWindowProcA(watchedProcedure, hwnd, message, wParam, lParam);
+    }
+    StartRecordingCalls();
+    const LRESULT result = CallWindowProcA(watchedProcedure, hwnd, message, wParam, lParam);
+    StopRecordingCalls();
+    return result;
+}
 
 HWND ShowTestWindow(const TestWindow& window) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);

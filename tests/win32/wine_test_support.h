@@ -1,13 +1,19 @@
 // Helpers shared by the tests that run against the real platform under Wine: a window with a
-// recording subclass, message pumping and pixel read-back.
+// recording subclass, message pumping, pixel read-back, and the platform calls of the code under
+// test recorded through the module's import table.
 #pragma once
 
 #include <windows.h>
 
 #include <GL/gl.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 struct Rgb {
@@ -89,6 +95,66 @@ WindowFacts InspectWindow(HWND hwnd);
 // record the platform calls the code under test makes; returns the previous target, or null
 // when the module does not import it by name.
 void* PatchImport(const char* dll, const char* function, void* replacement);
+
+// PatchImport for a replacement of the function's own type; `*real` gets the previous target,
+// and the test fails when the module does not import the function.
+template <typename F>
+void RedirectImport(const char* dll, const char* function, F replacement, F* real) {
+    *real = reinterpret_cast<F>(PatchImport(dll, function, reinterpret_cast<void*>(replacement)));
+    ASSERT_NE(*real, nullptr) << "this module does not import " << function << " from " << dll;
+}
+
+// Marks an argument or a result that a table of expected calls does not pin down; it also
+// fills the argument slots a call does not have.
+constexpr std::uintptr_t kAny = 0xA5A5A5A5u;
+
+// A platform call as a recorder saw it, or as a table expects it: arguments and result as
+// integers, so that handles and pointers compare.
+struct Call {
+    Call() = default;
+    Call(const char* name, std::initializer_list<std::uintptr_t> given,
+         std::uintptr_t returned = kAny);
+
+    const char* function = "";
+    std::uintptr_t arguments[4] = {kAny, kAny, kAny, kAny};
+    std::uintptr_t result = kAny;
+};
+
+template <typename T> std::uintptr_t Bits(T value) {
+    if constexpr (std::is_pointer_v<T>) {
+        return reinterpret_cast<std::uintptr_t>(value);
+    } else {
+        return static_cast<std::uintptr_t>(value);
+    }
+}
+
+// The recording lives in fixed storage and never allocates, so that a recorder of the heap
+// functions may record too; calls beyond its room are dropped, and show as missing.
+void StartRecordingCalls(); // forgets what was recorded before
+void StopRecordingCalls();
+bool RecordingCalls();
+void RecordCall(const char* function, std::initializer_list<std::uintptr_t> arguments,
+                std::uintptr_t result);
+std::span<const Call> RecordedCalls();
+
+// Compares the recorded calls with `expected`, where kAny matches anything; a failure names the
+// first difference and lists the whole recording.
+testing::AssertionResult CallsAre(const std::vector<Call>& expected);
+
+// Redirects this module's imports of the calls with which both programs' windows take their
+// device context, set its pixel format, bind and release the rendering context and post the
+// quit message through recorders: GetDC, ChoosePixelFormat, SetPixelFormat, wglCreateContext,
+// wglMakeCurrent, wglDeleteContext and PostQuitMessage. Once per process.
+void RecordWindowContextCalls();
+
+// The descriptor that the last recorded ChoosePixelFormat call was given, as it was then.
+const PIXELFORMATDESCRIPTOR& RequestedPixelFormat();
+
+// A class procedure for a test window that runs `procedure` for every message and records the
+// calls made while it handles `message`, and only those, leaving out the creation and showing
+// around it; the recording starts afresh each time `message` arrives.
+void WatchHandling(WNDPROC procedure, UINT message);
+LRESULT CALLBACK WatchingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Routes a window's messages through a recorder before its own procedure, so that a test can
 // see which messages reached DefWindowProcA's caller and which were sent.
