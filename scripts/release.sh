@@ -1,35 +1,46 @@
 #!/usr/bin/env bash
 # Builds both programs for 32- and 64-bit Windows in Release and writes the archive a Windows
 # user takes: dist/tarvex-ruvane-<version>-windows.zip, with win32/ and win64/ folders and a
-# README.txt. Prints the archive's path as its last line.
+# README.txt, and dist/SHA256SUMS with the archive's checksum and those of the files in it.
+# Prints the archive's path as its last line.
+# The same commit gives the same bytes: the executables carry no link time, no path and no
+# name of the machine; every entry is dated by the commit, with fixed permissions, in a fixed
+# order and in UTC, whatever the clock, the umask, the time zone or the file system.
+# It builds in the presets' trees (build/win32, build/win64), so that after scripts/test.sh it
+# packs the very executables the tests ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >&2
 
 for arch in win32 win64; do
     echo "release: building the $arch programs" >&2
-    cmake --preset "$arch" -B "build/release-$arch" -DBUILD_TESTS=OFF >/dev/null
-    cmake --build "build/release-$arch" -j "$(nproc)" --target tarvex1 ruvane >/dev/null
+    cmake --preset "$arch" >/dev/null
+    cmake --build --preset "$arch" -j "$(nproc)" --target tarvex1 ruvane >/dev/null
 done
 # The version as CMake's project() set it.
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release-win32/CMakeCache.txt)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)
 [ -n "$version" ] || { echo "release: no project version" >&2; exit 1; }
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+files=(README.txt win32/ruvane.exe win32/tarvex1.exe win64/ruvane.exe win64/tarvex1.exe)
 for arch in win32 win64; do
     mkdir "$stage/$arch"
-    cp "build/release-$arch/tarvex1/tarvex1.exe" "build/release-$arch/ruvane/ruvane.exe" \
-        "$stage/$arch/"
+    cp "build/$arch/tarvex1/tarvex1.exe" "build/$arch/ruvane/ruvane.exe" "$stage/$arch/"
 done
 # Windows line ends, for Notepad.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' docs/windows-readme.txt >"$stage/README.txt"
-# The same archive from the same commit: every entry dated by the commit.
 stamp=$(git log -1 --format=%ct 2>/dev/null || date +%s)
-find "$stage" -exec touch -d "@$stamp" {} +
+(cd "$stage" && chmod 0644 "${files[@]}" && touch -d "@$stamp" "${files[@]}")
 
 mkdir -p dist
-archive=$PWD/dist/tarvex-ruvane-$version-windows.zip
-rm -f "$archive"
-(cd "$stage" && zip -q -X -r "$archive" README.txt win32 win64)
+name=tarvex-ruvane-$version-windows.zip
+archive=$PWD/dist/$name
+rm -f "$archive" dist/SHA256SUMS
+# Files only, no folder entries, no extra fields (owners, Unix times); DOS times in UTC.
+(cd "$stage" && TZ=UTC zip -q -X -D "$archive" "${files[@]}")
+{
+    (cd dist && sha256sum "$name")
+    (cd "$stage" && sha256sum "${files[@]}")
+} >dist/SHA256SUMS
 echo "$archive"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12: mingw-w64 for 32- and 64-bit
 # Windows, Wine with the i386 and amd64 Mesa OpenGL stacks, Xvfb, a window manager and the X
-# tools, GoogleTest, and Clang, clang-format and shellcheck for the static checks. Safe to run
-# again; says what it does, a line per step.
+# tools, GoogleTest, Clang, clang-format and shellcheck for the static checks, and faketime and
+# diffoscope for the release's reproducibility check. Safe to run again; says what it does, a
+# line per step.
 set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -16,10 +17,13 @@ packages=(cmake make g++ libgl-dev googletest libgtest-dev
           wine wine32:i386 wine64
           libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
           libgl1 libglx0 libglx-mesa0 libgl1-mesa-dri
-          xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip
-          clang clang-format shellcheck)
+          xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip)
+# The static checks' and the reproducibility check's tools, without the hundreds of packages
+# that diffoscope recommends for formats this project never ships.
+tools=(clang clang-format shellcheck faketime diffoscope-minimal)
 
-# install_packages WHAT PACKAGE...: installs with one line of progress and the download size.
+# install_packages WHAT PACKAGE-OR-OPTION...: installs with one line of progress and the
+# download size.
 install_packages() {
     local what=$1
     shift
@@ -31,16 +35,27 @@ install_packages() {
     apt-get install -y -qq "$@" 2> >(grep -v "^debconf: delaying" >&2) >/dev/null
 }
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+not_installed() { # not_installed PACKAGE...: prints those that are not installed
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            echo "$package"
+    done
+}
+
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t missing_tools < <(not_installed "${tools[@]}")
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_tools[@]} -gt 0 ]; then
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     echo "setup: reading the package lists"
     apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
     install_packages "${#missing[@]} packages (compilers, Wine, OpenGL, X tools)" "${missing[@]}"
+fi
+if [ ${#missing_tools[@]} -gt 0 ]; then
+    install_packages "${#missing_tools[@]} packages for the checks" --no-install-recommends \
+        "${missing_tools[@]}"
 fi
 
 # The machine's own source entry for its release, as "URIs|Signed-By", from deb822 files or

@@ -1,33 +1,134 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds for the host and for 32- and 64-bit
-# Windows, runs the host unit tests, then the Windows-side and end-to-end tests of each build
-# under Wine on an Xvfb display of its own: the 64-bit ones natively, the 32-bit ones under
-# whatever this machine needs to run i386 code.
+# Runs every test: installs what is missing, runs the static checks, builds for the host and for
+# 32- and 64-bit Windows, runs the host unit tests, the Windows-side and end-to-end tests of
+# each build under Wine (every ctest entry in a Wine session and on an Xvfb display of its own,
+# side by side), and the release test. What does not depend on something else runs beside it:
+# the three builds, the prefixes' first boot, each suite as soon as its build is done, the
+# release test once both Windows builds are. Each stage's output goes to build/test-logs and is
+# shown when the stage ends; a table of the stages and their wall times ends the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+logs=$PWD/build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+t0=$EPOCHREALTIME
 
-jobs=$(nproc)
-cmake --preset host >/dev/null
-cmake --build --preset host -j "$jobs"
-ctest --preset host
+# The seconds since the run started, to a tenth.
+elapsed() {
+    awk -v now="$EPOCHREALTIME" -v t0="$t0" 'BEGIN { printf "%.1f", now - t0 }'
+}
 
-for arch in win64 win32; do
-    echo "test: building and testing the $arch programs"
-    cmake --preset "$arch" >/dev/null
-    cmake --build --preset "$arch" -j "$jobs"
-    (
-        export WINE_SESSION_ARCH=$arch
-        source scripts/wine-session.sh
-        # Where i386 code runs under an emulator, the 32-bit soaks run a quarter of their rounds;
-        # the 64-bit ones, native, always run in full.
-        if wine_session_emulated; then
-            export SOAK_FRACTION=0.25
+# stage NAME COMMAND...: runs COMMAND with its output in NAME's log, records when it started and
+# ended and how it went, and shows the log when it ends (all of it on a failure, else the
+# lines a runner ends with). Output of stages ending together is not interleaved.
+stage() {
+    local name=$1 log=$logs/$1.log status=0
+    shift
+    echo "$(elapsed)" >"$logs/$name.start"
+    "$@" >"$log" 2>&1 || status=$?
+    echo "$(elapsed) $status" >"$logs/$name.end"
+    {
+        flock 9
+        if [ "$status" = 0 ]; then
+            echo "test: $name passed ($(summary_of "$log"))"
+        else
+            echo "test: $name FAILED (exit $status); its output, $log:"
+            sed 's/^/    /' "$log"
         fi
-        wine_session_start --xvfb
-        ctest --preset "$arch"
-    )
+    } 9>"$logs/.output"
+    return "$status"
+}
+
+# summary_of LOG: the line a runner closed the log with, if any.
+summary_of() {
+    grep -E '^(100% tests passed|[0-9]+% tests passed|[0-9]+ passed, [0-9]+ failed)' "$1" |
+        tail -n 1 || true
+}
+
+# after STAGE... : waits until those stages have ended; fails if any of them failed.
+after() {
+    local name status
+    for name in "$@"; do
+        until [ -e "$logs/$name.end" ]; do
+            sleep 0.2
+        done
+        read -r _ status <"$logs/$name.end"
+        [ "$status" = 0 ] || { echo "not run: stage $name failed"; return 1; }
+    done
+}
+
+# Set-up first, its progress shown as it comes: on a new machine it downloads for minutes.
+exec 3>&1
+stage setup bash -c 'scripts/setup.sh | tee /dev/fd/3'
+
+# The prefixes' first boot waits for nothing but takes a while: it runs beside the checks and
+# the builds, and every Wine session after it copies those prefixes.
+for arch in win64 win32; do
+    stage "prefix-$arch" env WINE_SESSION_ARCH="$arch" \
+        bash -c 'source scripts/wine-session.sh && wine_session_prepare' &
 done
 
-echo "test: the release archive as a Windows user takes it"
-bash tests/release/release_test.sh
+stage static-checks scripts/check.sh || true
+
+build() { # build PRESET: configures and builds one preset's tree
+    cmake --preset "$1" && cmake --build --preset "$1" -j "$(nproc)"
+}
+
+suite() { # suite ARCH: the Windows-side and end-to-end tests of one build, side by side
+    after "prefix-$1" || return 1
+    # Where i386 code runs under an emulator, the 32-bit soaks run a quarter of their rounds;
+    # the 64-bit ones, native, always run in full.
+    if WINE_SESSION_ARCH=$1 bash -c 'source scripts/wine-session.sh && wine_session_emulated'
+    then
+        export SOAK_FRACTION=0.25
+    fi
+    ctest --preset "$1" -j 8
+}
+
+release() {
+    after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
+    bash tests/release/release_test.sh
+}
+
+(stage build-host build host && stage host-tests ctest --preset host) &
+(stage build-win64 build win64 && stage win64-tests suite win64) &
+(stage build-win32 build win32 && stage win32-tests suite win32) &
+stage release-test release &
+wait
+
+# The table of the stages, in the order they started, and the verdict.
+echo
+echo "test: stage            started   wall  result"
+passed=0
+for start in "$logs"/*.start; do
+    name=$(basename "$start" .start)
+    read -r begun <"$start"
+    end='?' status='?'
+    [ ! -e "$logs/$name.end" ] || read -r end status <"$logs/$name.end"
+    [ "$status" = 0 ] && result=passed || result="FAILED"
+    awk -v name="$name" -v begun="$begun" -v end="$end" -v result="$result" \
+        'BEGIN { printf "test: %-16s %6.1f s %5.1f s  %s\n", name, begun, end - begun, result }'
+done | sort -k3 -n
+total=$(elapsed)
+echo "test: all stages took $total s of wall time"
+
+# The verdict counts test entries: every ctest entry, the release test and the static checks;
+# a stage that failed before any of its entries ran counts as one failure.
+failed=0
+for end in "$logs"/*.end; do
+    name=$(basename "$end" .end)
+    read -r _ status <"$end"
+    counts=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' \
+        "$logs/$name.log" | tail -n 1)
+    if [ -n "$counts" ]; then
+        read -r ran failures <<<"$counts"
+        passed=$((passed + ran - failures))
+        failed=$((failed + failures))
+    elif [ "$status" != 0 ]; then
+        failed=$((failed + 1))
+    elif [ "$name" = static-checks ] || [ "$name" = release-test ]; then
+        passed=$((passed + 1))
+    fi
+done
+echo "test: $passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -11,6 +11,8 @@ e2e_failures=0
 e2e_passes=0
 e2e_pid=
 e2e_window=
+# shellcheck disable=SC2034 # wait_exit's result, read by the tests that source this
+e2e_status=
 e2e_shots=${E2E_SHOTS:-$(mktemp -d)}
 
 check() { # check DESCRIPTION COMMAND...
@@ -170,7 +172,6 @@ wait_exit() {
     done
     if kill -0 "$1" 2>/dev/null; then
         kill "$1" 2>/dev/null
-        # shellcheck disable=SC2034 # read by the tests that source this
         e2e_status=timeout
         return
     fi

@@ -1,22 +1,41 @@
 #!/usr/bin/env bash
-# The release archive as a Windows user takes it: scripts/release.sh writes it, it unpacks into
-# an empty folder with exactly the files it should hold, each executable is a lean GUI program
-# of its width, and each runs from the unpacked folder in a fresh prefix with Wine's own
-# settings under a window manager: its window opens with its title, and closing it ends the
-# program with exit code 0.
+# The release archive as a Windows user takes it: scripts/release.sh writes it and its
+# checksums, it unpacks into an empty folder with exactly the files it should hold, the
+# checksums hold, each executable is a lean GUI program of its width, and each runs from the
+# unpacked folder in a fresh prefix with Wine's own settings under a window manager: its window
+# opens with its title and draws, and closing it ends the program with exit code 0.
+# Meanwhile the same commit is built again from a separate clone in another folder, with
+# another umask, another time zone and the clock two days ahead: both builds must give the same
+# bytes, the archive and SHA256SUMS alike.
 #   tests/release/release_test.sh
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/e2e/e2e_lib.sh
 source "$root/tests/e2e/e2e_lib.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The second build, in the background: a clone of the commit with the work tree's changes on
+# top, so that a test run before a commit compares the same sources.
+clone=$work/elsewhere/tarvex
+(
+    git clone -q --no-hardlinks "$root" "$clone" &&
+        (cd "$root" && git ls-files -z -m -o --exclude-standard) |
+        (cd "$root" && xargs -0 -r cp -a --parents -t "$clone") &&
+        (cd "$root" && git ls-files -z -d) | (cd "$clone" && xargs -0 -r rm -f) &&
+        cd "$clone" && umask 0077 &&
+        TZ=Pacific/Chatham faketime -f '+2d' scripts/release.sh
+) >"$work/second-build.log" 2>&1 &
+second_build=$!
 
 archive=$("$root/scripts/release.sh" | tail -n 1)
 check "release.sh names its archive ($archive)" [ -f "$archive" ]
 version=$(sed -n 's/^project(tarvex_ruvane VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
 check "the archive is named for the project's version $version" \
     [ "$(basename "$archive")" = "tarvex-ruvane-$version-windows.zip" ]
+sums=$(dirname "$archive")/SHA256SUMS
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 unpacked=$work/unpacked
 mkdir "$unpacked"
 unzip -q "$archive" -d "$unpacked"
@@ -24,6 +43,12 @@ listing=$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')
 check "the archive holds the four programs and README.txt ($listing)" [ "$listing" = \
     "./README.txt ./win32/ruvane.exe ./win32/tarvex1.exe ./win64/ruvane.exe ./win64/tarvex1.exe " ]
 check "README.txt names the version" grep -q "^Tarvex and Ruvane $version:" "$unpacked/README.txt"
+cp "$archive" "$unpacked/"
+check "SHA256SUMS lists the archive and the five files in it" \
+    [ "$(cut -d ' ' -f 3 "$sums" | tr '\n' ' ')" = "$(basename "$archive") README.txt \
+win32/ruvane.exe win32/tarvex1.exe win64/ruvane.exe win64/tarvex1.exe " ]
+check "sha256sum -c SHA256SUMS passes where the archive was unpacked" \
+    bash -c "cd '$unpacked' && sha256sum --quiet -c '$sums'"
 
 dlls=(KERNEL32.dll msvcrt.dll USER32.dll GDI32.dll OPENGL32.dll)
 for arch in win32 win64; do
@@ -34,34 +59,56 @@ for arch in win32 win64; do
         GLU32.dll
 done
 
-# run_unpacked ARCH PROGRAM TITLE: starts the program from its unpacked folder, waits for its
-# window, closes it with Alt+F4 through the window manager and checks the exit code.
+# run_unpacked ARCH PROGRAM TITLE COLOUR: starts the program from its unpacked folder, waits for
+# its window and its first frame in COLOUR, closes it with Alt+F4 through the window manager
+# and checks the exit code.
 run_unpacked() {
     local pid window
     (cd "$unpacked/$1" && exec "$WINE_SESSION_LOADER" "./$2.exe" </dev/null >/dev/null 2>&1) &
     pid=$!
     window=$(find_window "$3" 90)
     check "$1/$2.exe opens its window titled \"$3\"" [ -n "$window" ]
-    sleep 2
-    [ -z "$window" ] || xdotool windowactivate --sync "$window" key alt+F4
+    if [ -n "$window" ]; then
+        wait_for 30 "a first frame of $1/$2.exe" shows "$window" "$4" middle
+        xdotool windowactivate --sync "$window" key alt+F4
+    fi
     wait_exit "$pid"
     check "$1/$2.exe ends with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 }
 
+# A session per architecture, side by side, each in a subshell whose exit stops only its own
+# session; the output and the counts come back through files. Each prefix is a fresh copy of
+# one that was booted and never used: what a user's first start of Wine sees.
 for arch in win32 win64; do
-    # A session per architecture, in a subshell whose exit stops only its own session; the
-    # counts come back through a file.
     (
-        export WINE_SESSION_ARCH=$arch WINE_SESSION_ROOT=$work/wine
+        export WINE_SESSION_ARCH=$arch
+        # shellcheck source=scripts/wine-session.sh
         source "$root/scripts/wine-session.sh"
-        wine_session_start --xvfb --desktop --window-manager >/dev/null
+        wine_session_start --xvfb --desktop --window-manager --fresh "release-$arch" >/dev/null
         e2e_passes=0 e2e_failures=0
-        run_unpacked "$arch" tarvex1 Tarvex
-        run_unpacked "$arch" ruvane "Robot Ruvane"
+        run_unpacked "$arch" tarvex1 Tarvex red
+        run_unpacked "$arch" ruvane "Robot Ruvane" 'rgb(128,128,128)'
         echo "$e2e_passes $e2e_failures" >"$work/$arch-counts"
-    )
+    ) >"$work/$arch-run.log" 2>&1 &
+done
+for job in $(jobs -p); do
+    [ "$job" = "$second_build" ] || wait "$job"
+done
+for arch in win32 win64; do
+    cat "$work/$arch-run.log"
     read -r passes failures <"$work/$arch-counts" 2>/dev/null || { passes=0 failures=1; }
     e2e_passes=$((e2e_passes + passes))
     e2e_failures=$((e2e_failures + failures))
 done
+
+wait "$second_build"
+status=$?
+check "the second build, from a clone elsewhere, writes an archive (exit $status)" [ $status = 0 ]
+[ $status = 0 ] || tail -n 20 "$work/second-build.log"
+second=$clone/dist/$(basename "$archive")
+check "both builds give the same archive, byte for byte" cmp -s "$archive" "$second"
+check "both builds give the same SHA256SUMS" cmp -s "$sums" "$clone/dist/SHA256SUMS"
+if ! cmp -s "$archive" "$second"; then
+    diffoscope --text - --max-report-size 20000 "$archive" "$second" | head -n 100
+fi
 check_summary
