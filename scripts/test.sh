@@ -25,12 +25,20 @@ stage() {
     local name=$1 log=$logs/$1.log status=0
     shift
     echo "$(elapsed)" >"$logs/$name.start"
-    "$@" >"$log" 2>&1 || status=$?
+    # In a subshell of its own, whose `times` are then this stage's processes' CPU times alone.
+    (
+        code=0
+        "$@" || code=$?
+        times | tail -n 1 >"$logs/$name.cpu"
+        exit "$code"
+    ) >"$log" 2>&1 || status=$?
     echo "$(elapsed) $status" >"$logs/$name.end"
+    local summary
+    summary=$(summary_of "$log")
     {
         flock 9
         if [ "$status" = 0 ]; then
-            echo "test: $name passed ($(summary_of "$log"))"
+            echo "test: $name passed${summary:+: $summary}"
         else
             echo "test: $name FAILED (exit $status); its output, $log:"
             sed 's/^/    /' "$log"
@@ -96,18 +104,27 @@ release() {
 stage release-test release &
 wait
 
-# The table of the stages, in the order they started, and the verdict.
+# The table of the stages, in the order they started, with their wall times and the CPU time
+# of the processes they waited for (the wineservers and Wine's services run detached and are not
+# counted), and the verdict.
 echo
-echo "test: stage            started   wall  result"
+echo "test: stage            started    wall     CPU  result"
 passed=0
 for start in "$logs"/*.start; do
     name=$(basename "$start" .start)
     read -r begun <"$start"
-    end='?' status='?'
+    end='?' status='?' cpu=''
     [ ! -e "$logs/$name.end" ] || read -r end status <"$logs/$name.end"
+    [ ! -e "$logs/$name.cpu" ] || cpu=$(cat "$logs/$name.cpu")
     [ "$status" = 0 ] && result=passed || result="FAILED"
-    awk -v name="$name" -v begun="$begun" -v end="$end" -v result="$result" \
-        'BEGIN { printf "test: %-16s %6.1f s %5.1f s  %s\n", name, begun, end - begun, result }'
+    # `times` gives "XmY.YYYs XmY.YYYs": the user and system time of the stage's processes.
+    awk -v name="$name" -v begun="$begun" -v end="$end" -v result="$result" -v cpu="$cpu" '
+        function seconds(t) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }
+        BEGIN {
+            split(cpu, c, " ")
+            printf "test: %-16s %6.1f s %6.1f s %6.1f s  %s\n", name, begun, end - begun,
+                seconds(c[1]) + seconds(c[2]), result
+        }'
 done | sort -k3 -n
 total=$(elapsed)
 echo "test: all stages took $total s of wall time"
