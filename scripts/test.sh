@@ -29,7 +29,9 @@ stage() {
     (
         code=0
         "$@" || code=$?
-        times | tail -n 1 >"$logs/$name.cpu"
+        # Not in a pipeline, whose `times` would be a new process's own.
+        times >"$logs/$name.times"
+        tail -n 1 "$logs/$name.times" >"$logs/$name.cpu"
         exit "$code"
     ) >"$log" 2>&1 || status=$?
     echo "$(elapsed) $status" >"$logs/$name.end"

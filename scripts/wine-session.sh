@@ -210,13 +210,19 @@ wine_session_start() {
     fi
     # A wineserver left over from an interrupted run would keep another display.
     wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
     # A persistent wineserver with its services running before any program starts.
     wineserver -p </dev/null >/dev/null 2>&1
     "$WINE_SESSION_LOADER" wineboot </dev/null >/dev/null 2>&1
 }
 
 wine_session_stop() {
-    [ -z "${WINEPREFIX:-}" ] || wineserver -k >/dev/null 2>&1 || true
+    # The server must be gone before its prefix is: a wineserver is found by the inode of its
+    # prefix, and a new prefix may get the inode of one just removed.
+    if [ -n "${WINEPREFIX:-}" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+        wineserver -w >/dev/null 2>&1 || true
+    fi
     local pid
     for pid in $wine_session_wm_pid $wine_session_xvfb_pid; do
         kill "$pid" 2>/dev/null || true
