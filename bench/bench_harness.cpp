@@ -64,6 +64,8 @@ WNDPROC programProc = nullptr;
 double mainUnixSeconds = 0.0, createBeginUnixSeconds = 0.0, createEndUnixSeconds = 0.0;
 double firstPaintBeginUnixSeconds = 0.0, firstSwapUnixSeconds = 0.0;
 bool firstSwapSeen = false;
+// The start-up's time spent runnable but kept off the CPU by other processes.
+double firstSwapWaitingSeconds = 0.0;
 SIZE_T mainWorkingSet = 0, firstSwapPeakWorkingSet = 0;
 bool ticking = false;
 double tickStart = 0.0, tickCpuStart = 0.0, tickProcessCpuStart = 0.0;
@@ -103,8 +105,9 @@ double ProcessCpuSeconds() {
     return FileTimeSeconds(kernel) + FileTimeSeconds(user);
 }
 
-// The first number of a Linux schedstat file: nanoseconds on the CPU.
-bool ReadSchedstat(const char* path, std::uint64_t* nanoseconds) {
+// The first two numbers of a Linux schedstat file: nanoseconds on the CPU, and nanoseconds
+// runnable but waiting for a CPU.
+bool ReadSchedstat(const char* path, std::uint64_t* onCpu, std::uint64_t* waiting) {
     HANDLE hFile = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
@@ -115,27 +118,26 @@ bool ReadSchedstat(const char* path, std::uint64_t* nanoseconds) {
     const bool read = ReadFile(hFile, text, sizeof text - 1, &length, nullptr) && length > 0;
     CloseHandle(hFile);
     if (read) {
-        *nanoseconds = std::strtoull(text, nullptr, 10);
+        char* end = nullptr;
+        *onCpu = std::strtoull(text, &end, 10);
+        *waiting = std::strtoull(end, nullptr, 10);
     }
     return read;
 }
 
-// Time on the CPU of every thread of the process, Mesa's own included, to the nanosecond. Under
-// Wine a process is a Linux process whose /proc is on drive Z:, but "self" there would be the
-// wineserver, which opens files for its clients: the launcher passes the Unix process id in
-// BENCH_UNIX_PID. Without it (Windows), the process times.
+// Time on the CPU of every thread of the process, Mesa's own included, to the nanosecond, and
+// its threads' time waiting for a CPU. Under Wine a process is a Linux process whose /proc is on
+// drive Z:, but "self" there would be the wineserver, which opens files for its clients: the
+// launcher passes the Unix process id in BENCH_UNIX_PID. Without it (Windows), the process times.
 bool schedstatClock = false;
 char taskFolder[64] = {};
 
-double CpuSeconds() {
-    if (!schedstatClock) {
-        return ProcessCpuSeconds();
-    }
+void ThreadsSchedstat(double* onCpuSeconds, double* waitingSeconds) {
     char pattern[96];
     std::snprintf(pattern, sizeof pattern, "%s\\*", taskFolder);
     WIN32_FIND_DATAA found;
     HANDLE hFind = FindFirstFileA(pattern, &found);
-    std::uint64_t total = 0;
+    std::uint64_t onCpu = 0, waiting = 0;
     if (hFind != INVALID_HANDLE_VALUE) {
         do {
             if (found.cFileName[0] == '.') {
@@ -143,14 +145,34 @@ double CpuSeconds() {
             }
             char path[MAX_PATH];
             std::snprintf(path, sizeof path, "%s\\%s\\schedstat", taskFolder, found.cFileName);
-            std::uint64_t nanoseconds = 0;
-            if (ReadSchedstat(path, &nanoseconds)) {
-                total += nanoseconds;
+            std::uint64_t threadOnCpu = 0, threadWaiting = 0;
+            if (ReadSchedstat(path, &threadOnCpu, &threadWaiting)) {
+                onCpu += threadOnCpu;
+                waiting += threadWaiting;
             }
         } while (FindNextFileA(hFind, &found));
         FindClose(hFind);
     }
-    return double(total) * 1e-9;
+    *onCpuSeconds = double(onCpu) * 1e-9;
+    *waitingSeconds = double(waiting) * 1e-9;
+}
+
+double CpuSeconds() {
+    if (!schedstatClock) {
+        return ProcessCpuSeconds();
+    }
+    double onCpu, waiting;
+    ThreadsSchedstat(&onCpu, &waiting);
+    return onCpu;
+}
+
+// Since the process began; 0 where there is no schedstat.
+double WaitingForCpuSeconds() {
+    double onCpu = 0.0, waiting = 0.0;
+    if (schedstatClock) {
+        ThreadsSchedstat(&onCpu, &waiting);
+    }
+    return waiting;
 }
 
 // Uses the threads' schedstat clock when BENCH_UNIX_PID names a process that has one.
@@ -337,6 +359,7 @@ LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             firstSwapSeen = true;
             firstSwapUnixSeconds = UnixSeconds();
             firstSwapPeakWorkingSet = PeakWorkingSet();
+            firstSwapWaitingSeconds = WaitingForCpuSeconds();
             if (options.tickSeconds > 0.0 || options.frames > 0 || options.breakdownFrames > 0) {
                 SetTimer(nullptr, 0, UINT(kWarmUpSeconds * 1000), EndWarmUp);
             } else {
@@ -510,6 +533,7 @@ int main(int argc, char** argv) {
     std::printf("create_end_unix %.6f\n", createEndUnixSeconds);
     std::printf("first_paint_begin_unix %.6f\n", firstPaintBeginUnixSeconds);
     std::printf("first_swap_unix %.6f\n", firstSwapUnixSeconds);
+    std::printf("first_swap_waiting_s %.6f\n", firstSwapWaitingSeconds);
     std::printf("main_peak_working_set %lu\n", static_cast<unsigned long>(mainWorkingSet));
     std::printf("first_swap_peak_working_set %lu\n",
                 static_cast<unsigned long>(firstSwapPeakWorkingSet));

@@ -59,8 +59,8 @@ done
 lengths_of() {
     case "$1" in
     win64)
-        echo "${BENCH_TICK_SECONDS:-3} ${BENCH_FRAMES:-3000} ${BENCH_BREAKDOWN_FRAMES:-1000}" \
-            "${BENCH_STARTS:-4} ${BENCH_PROCESSES:-3} ${BENCH_BLOCK_SECONDS:-0.25}" \
+        echo "${BENCH_TICK_SECONDS:-4} ${BENCH_FRAMES:-3000} ${BENCH_BREAKDOWN_FRAMES:-500}" \
+            "${BENCH_STARTS:-3} ${BENCH_PROCESSES:-3} ${BENCH_BLOCK_SECONDS:-0.2}" \
             "${BENCH_BLOCK_FRAMES:-100}"
         ;;
     win32)
@@ -94,7 +94,9 @@ launch() {
 # process's output. KIND "measure" keeps its figures, "breakdown" its breakdown and pixel sums,
 # "start" nothing more; "breakdown" and "start" add a sample of the start-up, whose milestones
 # become seconds from START, just before the loader was started (the script's clock), to the
-# point the process's clock saw. A measuring process's start-up ran beside the others of its
+# point the process's clock saw. The start-up's figure leaves out the time its threads were
+# runnable but waiting for the CPU, which other work on the machine took (schedstat's second
+# number); the wall time is kept beside it. A measuring process's start-up ran beside the others of its
 # turns, so it gives none. Its CPU per frame is the median of its blocks' (a block that other
 # work on the machine slowed down does not move it); the plain mean is kept beside it.
 collect() {
@@ -107,6 +109,7 @@ collect() {
         # The Windows runtime ends its lines with CR LF.
         { sub(/\r$/, "") }
         $1 ~ /_unix$/ { time[$1] = $2; next }
+        $1 == "first_swap_waiting_s" { waiting = $2; next }
         kind == "breakdown" && $1 ~ /^(breakdown_|first_(rectangle|outlines)_|checksum_)/ {
             print prefix, $1, $2
         }
@@ -128,7 +131,9 @@ collect() {
                 printf "%s %s_blocks %d\n", prefix, keys[k], count[keys[k]]
             }
             if (kind == "measure" || time["first_swap_unix"] == 0) exit
-            printf "%s startup_s %.4f\n", prefix, time["first_swap_unix"] - start
+            printf "%s startup_s %.4f\n", prefix, time["first_swap_unix"] - start - waiting
+            printf "%s startup_wall_s %.4f\n", prefix, time["first_swap_unix"] - start
+            printf "%s startup_waiting_s %.4f\n", prefix, waiting
             printf "%s launch_to_main_s %.4f\n", prefix, time["main_unix"] - start
             printf "%s main_to_create_s %.4f\n", prefix,
                 time["create_begin_unix"] - time["main_unix"]
@@ -430,7 +435,8 @@ medians() {
 echo
 echo "Start-up and memory, medians: seconds from the loader's start to the process's main, from"
 echo "main to WM_CREATE, in WM_CREATE (pixel format, context), on to the first WM_PAINT, in the"
-echo "first frame, and in all; peak working set (MB) at main, after the first swap, after the frames"
+echo "first frame, in all, of that waiting for the CPU, and in all less the wait (the figure);"
+echo "peak working set (MB) at main, after the first swap, after the frames"
 awk '
     function median(list, n,    i, j, t) {
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
@@ -439,10 +445,11 @@ awk '
     }
     BEGIN {
         columns = split("launch_to_main_s main_to_create_s create_s create_to_paint_s " \
-            "first_paint_s startup_s main_peak_working_set first_swap_peak_working_set " \
-            "peak_working_set", column, " ")
-        printf "  %-5s %-17s %6s %6s %6s %6s %6s %6s %7s %7s %7s\n", "", "", "main", "create",
-            "WM_CR.", "paint", "frame", "total", "MB main", "1st swp", "peak"
+            "first_paint_s startup_wall_s startup_waiting_s startup_s main_peak_working_set " \
+            "first_swap_peak_working_set peak_working_set", column, " ")
+        printf "  %-5s %-17s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s\n", "", "", "main",
+            "create", "WM_CR.", "paint", "frame", "total", "waited", "figure", "MB main",
+            "1st swp", "peak"
     }
     $2 != "-" && $2 != 0 {
         if (!(($1, $3) in seen)) { seen[$1, $3] = 1; row[++rows] = $1 " " $3 }
@@ -456,7 +463,7 @@ awk '
                 n = count[key[1], key[2], column[c]]
                 for (i = 1; i <= n; ++i) list[i] = values[key[1], key[2], column[c], i]
                 m = n ? median(list, n) : 0
-                line = line (c <= 6 ? sprintf(" %6.3f", m) : sprintf(" %7.1f", m / 1048576))
+                line = line (c <= 8 ? sprintf(" %6.3f", m) : sprintf(" %7.1f", m / 1048576))
             }
             print line
         }
