@@ -60,7 +60,7 @@ lengths_of() {
     case "$1" in
     win64)
         echo "${BENCH_TICK_SECONDS:-4} ${BENCH_FRAMES:-3000} ${BENCH_BREAKDOWN_FRAMES:-500}" \
-            "${BENCH_STARTS:-3} ${BENCH_PROCESSES:-3} ${BENCH_BLOCK_SECONDS:-0.2}" \
+            "${BENCH_STARTS:-6} ${BENCH_PROCESSES:-3} ${BENCH_BLOCK_SECONDS:-0.2}" \
             "${BENCH_BLOCK_FRAMES:-100}"
         ;;
     win32)
@@ -213,7 +213,7 @@ measure_arch() {
     # menu commands).
     local parts="--drive key --frames $frames $blocks --command 40011 --command 40012 --command 40013"
     local options=("$ticks" "$ticks" "$ticks" "$parts" "$parts" "$parts")
-    local run i order tarvex_turns viewer_turns
+    local run i order tarvex_turns viewer_turns start
     for run in $(seq 1 "$runs"); do
         echo "bench: $arch run $run of $runs" >&2
         # The measuring processes: each program, its same-pixels baseline and its clear + swap
@@ -238,7 +238,11 @@ measure_arch() {
             run_harness breakdown "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe" \
                 --breakdown "$breakdown_frames"
         done
-        for _ in $(seq 1 "$starts"); do
+        # Each program starts after the others' exits, and before their starts, alike within a
+        # run.
+        for start in $(seq 1 "$starts"); do
+            order="0 1 2 3 4 5"
+            [ $(((run + start) % 2)) = 0 ] || order="5 4 3 2 1 0"
             for i in $order; do
                 run_harness start "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe"
             done
