@@ -96,9 +96,9 @@ launch() {
 # become seconds from START, just before the loader was started (the script's clock), to the
 # point the process's clock saw. The start-up's figure leaves out the time its threads were
 # runnable but waiting for the CPU, which other work on the machine took (schedstat's second
-# number); the wall time is kept beside it. A measuring process's start-up ran beside the others of its
-# turns, so it gives none. Its CPU per frame is the median of its blocks' (a block that other
-# work on the machine slowed down does not move it); the plain mean is kept beside it.
+# number); the wall time is kept beside it. A measuring process's start-up ran beside the others
+# of its turns, so it gives none. Its CPU per frame is that of all its blocks together; the
+# median of its blocks is kept beside it, to compare.
 collect() {
     awk -v kind="$1" -v prefix="$2 $3 $4" -v start="$5" '
         function median(list, n,    i, j, t) {
@@ -114,10 +114,8 @@ collect() {
             print prefix, $1, $2
         }
         kind != "measure" { next }
-        $1 == "frame_block_cpu_ms" { add("frame_cpu_ms_" $2, $3); next }
-        $1 == "tick_block_cpu_ms" { add("tick_cpu_ms_per_frame", $2); next }
-        $1 == "frame_cpu_ms" { print prefix, "frame_mean_cpu_ms_" $2, $3; next }
-        $1 == "tick_cpu_ms_per_frame" { print prefix, "tick_mean_cpu_ms_per_frame", $2; next }
+        $1 == "frame_block_cpu_ms" { add("frame_block_median_cpu_ms_" $2, $3); next }
+        $1 == "tick_block_cpu_ms" { add("tick_block_median_cpu_ms_per_frame", $2); next }
         $1 ~ /^frame_/ { print prefix, $1 "_" $2, $3; next }
         { print prefix, $1, $2 }
         function add(key, value) {
