@@ -353,8 +353,8 @@ awk -F'|' -v figures="$figures" '
             value[f[1], f[2], f[3], f[4]] = f[5]
             if (f[2] + 0 > last[f[1]]) last[f[1]] = f[2] + 0
         }
-        printf "%-32s %8s %8s %6s %11s %4s %-6s| %6s %11s %4s\n", "", "native", "", "", "", "",
-            "", "emul.", "", ""
+        printf "%-32s %8s %8s %6s %11s %4s %-6s| %6s %11s %4s\n", "", "win64", "", "", "", "",
+            "", "win32", "", ""
         printf "%-32s %8s %8s %6s %11s %4s %-6s| %6s %11s %4s\n", "figure", "project",
             "baseline", "ratio", "range", "dev%", "target", "ratio", "range", "dev%"
     }
