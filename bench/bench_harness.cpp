@@ -218,7 +218,9 @@ void WaitTurn() {
         return;
     }
     if (WaitForSingleObject(turnEvents[options.turn], kTurnTimeoutMs) != WAIT_OBJECT_0) {
+        // The one before has gone: the rest runs alone, and the output says so.
         ++turnTimeouts;
+        options.turns.clear();
     }
     myTurn = true;
 }
@@ -250,6 +252,7 @@ void MeetAll(const char* what) {
     if (WaitForMultipleObjects(DWORD(events.size()), events.data(), TRUE, kTurnTimeoutMs) !=
         WAIT_OBJECT_0) {
         ++turnTimeouts;
+        options.turns.clear();
     }
     // The first process takes the first turn.
     myTurn = options.turn == 0;

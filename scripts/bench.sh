@@ -172,6 +172,9 @@ run_turns() {
     turn=0
     for i in "$@"; do
         collect measure "$arch" "$run" "${names[$i]}" 0 "$work/turn.$turn"
+        if ! grep -q '^turn_timeouts 0' "$work/turn.$turn"; then
+            echo "bench: $arch run $run: ${names[$i]} did not take its turns with the others" >&2
+        fi
         cat "$work/turn.$turn" >>"$work/turns-output"
         turn=$((turn + 1))
     done
