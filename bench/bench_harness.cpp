@@ -2,8 +2,13 @@
 // first frame is swapped (and when each step of the start-up before it ends), how many timer
 // messages arrive and advance the model, what a frame costs.
 //   harness [--ticks SECONDS] [--frames COUNT] [--drive timer|key] [--command ID]...
-//           [--breakdown FRAMES]
+//           [--breakdown FRAMES] [--block-seconds S] [--block-frames N]
+//           [--turns NAME --turn I --turn-count N]
 // With none of these it only starts: it closes the window once the first frame is swapped.
+// The ticks and the frames are measured in blocks (S seconds, N frames). With --turns, the
+// processes started with the same NAME take those blocks in turns, 0, 1, ... N-1, 0, ..., each
+// waiting while another one runs: several programs measured at the same moments, so that what
+// else the machine does falls on all of them alike.
 // Prints one "name value" line per figure on stdout.
 #include "bench_harness.h"
 
@@ -26,18 +31,27 @@ constexpr UINT kStartTicks = WM_APP + 1;
 constexpr UINT kStartFrames = WM_APP + 2;
 constexpr UINT_PTR kAnyTimerId = 101;
 
+// How long one process waits for its turn before it goes on alone (and says so).
+constexpr DWORD kTurnTimeoutMs = 120000;
+
 struct Options {
     double tickSeconds = 0.0;
     int frames = 0;
     UINT driveMessage = WM_TIMER;
     std::vector<WORD> commands;
     int breakdownFrames = 0;
+    double blockSeconds = 0.5;
+    int blockFrames = 100;
+    std::string turns;
+    int turn = 0;
+    int turnCount = 1;
 };
 
 struct FramePhase {
     int command;
     int frames;
     double cpuSeconds;
+    double processCpuSeconds;
     double wallSeconds;
 };
 
@@ -50,10 +64,15 @@ WNDPROC programProc = nullptr;
 double mainUnixSeconds = 0.0, createBeginUnixSeconds = 0.0, createEndUnixSeconds = 0.0;
 double firstPaintBeginUnixSeconds = 0.0, firstSwapUnixSeconds = 0.0;
 bool firstSwapSeen = false;
+// The start-up's time spent runnable but kept off the CPU by other processes.
+double firstSwapWaitingSeconds = 0.0;
 SIZE_T mainWorkingSet = 0, firstSwapPeakWorkingSet = 0;
 bool ticking = false;
-double tickStart = 0.0, tickCpuStart = 0.0, tickEnd = 0.0, tickCpuEnd = 0.0;
+double tickStart = 0.0, tickCpuStart = 0.0, tickProcessCpuStart = 0.0;
+double tickSeconds = 0.0, tickCpuSeconds = 0.0, tickProcessCpuSeconds = 0.0;
 long timerMessages = 0, ticksHonoured = 0, tickPaints = 0;
+long turnTimeouts = 0;
+std::vector<HANDLE> turnEvents;
 long paints = 0;
 std::vector<FramePhase> framePhases;
 SIZE_T peakWorkingSet = 0;
@@ -79,11 +98,93 @@ double FileTimeSeconds(const FILETIME& time) {
     return double((std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime) * 1e-7;
 }
 
-// Kernel and user time of the whole process.
+// Kernel and user time of the whole process, as Windows reports it (Wine: in 10 ms steps).
 double ProcessCpuSeconds() {
     FILETIME creation, exit, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user);
     return FileTimeSeconds(kernel) + FileTimeSeconds(user);
+}
+
+// The first two numbers of a Linux schedstat file: nanoseconds on the CPU, and nanoseconds
+// runnable but waiting for a CPU.
+bool ReadSchedstat(const char* path, std::uint64_t* onCpu, std::uint64_t* waiting) {
+    HANDLE hFile = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    char text[96] = {};
+    DWORD length = 0;
+    const bool read = ReadFile(hFile, text, sizeof text - 1, &length, nullptr) && length > 0;
+    CloseHandle(hFile);
+    if (read) {
+        char* end = nullptr;
+        *onCpu = std::strtoull(text, &end, 10);
+        *waiting = std::strtoull(end, nullptr, 10);
+    }
+    return read;
+}
+
+// Time on the CPU of every thread of the process, Mesa's own included, to the nanosecond, and
+// its threads' time waiting for a CPU. Under Wine a process is a Linux process whose /proc is on
+// drive Z:, but "self" there would be the wineserver, which opens files for its clients: the
+// launcher passes the Unix process id in BENCH_UNIX_PID. Without it (Windows), the process times.
+bool schedstatClock = false;
+char taskFolder[64] = {};
+
+void ThreadsSchedstat(double* onCpuSeconds, double* waitingSeconds) {
+    char pattern[96];
+    std::snprintf(pattern, sizeof pattern, "%s\\*", taskFolder);
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = FindFirstFileA(pattern, &found);
+    std::uint64_t onCpu = 0, waiting = 0;
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.cFileName[0] == '.') {
+                continue;
+            }
+            char path[MAX_PATH];
+            std::snprintf(path, sizeof path, "%s\\%s\\schedstat", taskFolder, found.cFileName);
+            std::uint64_t threadOnCpu = 0, threadWaiting = 0;
+            if (ReadSchedstat(path, &threadOnCpu, &threadWaiting)) {
+                onCpu += threadOnCpu;
+                waiting += threadWaiting;
+            }
+        } while (FindNextFileA(hFind, &found));
+        FindClose(hFind);
+    }
+    *onCpuSeconds = double(onCpu) * 1e-9;
+    *waitingSeconds = double(waiting) * 1e-9;
+}
+
+double CpuSeconds() {
+    if (!schedstatClock) {
+        return ProcessCpuSeconds();
+    }
+    double onCpu, waiting;
+    ThreadsSchedstat(&onCpu, &waiting);
+    return onCpu;
+}
+
+// Since the process began; 0 where there is no schedstat.
+double WaitingForCpuSeconds() {
+    double onCpu = 0.0, waiting = 0.0;
+    if (schedstatClock) {
+        ThreadsSchedstat(&onCpu, &waiting);
+    }
+    return waiting;
+}
+
+// Uses the threads' schedstat clock when BENCH_UNIX_PID names a process that has one.
+void ChooseCpuClock() {
+    char pid[24] = {};
+    const DWORD length = GetEnvironmentVariableA("BENCH_UNIX_PID", pid, sizeof pid);
+    if (length == 0 || length >= sizeof pid) {
+        return;
+    }
+    std::snprintf(taskFolder, sizeof taskFolder, "Z:\\proc\\%s\\task", pid);
+    schedstatClock = true;
+    schedstatClock = CpuSeconds() > 0.0;
 }
 
 // Wall-clock time as seconds since 1970, to compare with the launcher's clock.
@@ -101,30 +202,136 @@ void DriveFrames(HWND hwnd, int count) {
     }
 }
 
+// The turns: one auto-reset event per process, set by the one before it when its block ends,
+// and manual-reset events where all of them meet. The handles stay open until the process ends,
+// so that an event lives until every process has seen it.
+HANDLE TurnEvent(const char* what, int index, bool manualReset) {
+    char name[160];
+    std::snprintf(name, sizeof name, "Local\\bench_%s_%s_%d", options.turns.c_str(), what, index);
+    return CreateEventA(nullptr, manualReset, FALSE, name);
+}
+
+bool myTurn = false;
+
+void WaitTurn() {
+    if (options.turns.empty() || myTurn) {
+        return;
+    }
+    if (WaitForSingleObject(turnEvents[options.turn], kTurnTimeoutMs) != WAIT_OBJECT_0) {
+        // The one before has gone: the rest runs alone, and the output says so.
+        ++turnTimeouts;
+        options.turns.clear();
+    }
+    myTurn = true;
+}
+
+void PassTurn() {
+    if (options.turns.empty() || !myTurn) {
+        return;
+    }
+    myTurn = false;
+    SetEvent(turnEvents[(options.turn + 1) % options.turnCount]);
+}
+
+// Waits until every process of the turns has got as far: before the first block, so that no
+// start-up runs beside one, and after the last, so that no process ends beside one.
+void MeetAll(const char* what) {
+    if (options.turns.empty()) {
+        return;
+    }
+    if (turnEvents.empty()) {
+        for (int i = 0; i < options.turnCount; ++i) {
+            turnEvents.push_back(TurnEvent("turn", i, false));
+        }
+    }
+    std::vector<HANDLE> events;
+    for (int i = 0; i < options.turnCount; ++i) {
+        events.push_back(TurnEvent(what, i, true));
+    }
+    SetEvent(events[options.turn]);
+    if (WaitForMultipleObjects(DWORD(events.size()), events.data(), TRUE, kTurnTimeoutMs) !=
+        WAIT_OBJECT_0) {
+        ++turnTimeouts;
+        options.turns.clear();
+    }
+    // The first process takes the first turn.
+    myTurn = options.turn == 0;
+}
+
 void RunFramePhases(HWND hwnd) {
     std::vector<int> commands(options.commands.begin(), options.commands.end());
     if (commands.empty()) {
         commands.push_back(0);
     }
     for (int command : commands) {
+        // Choosing the part and the warm-up frames share the turn of the phase's first block.
+        WaitTurn();
         if (command != 0) {
             SendMessageA(hwnd, WM_COMMAND, WPARAM(command), 0);
             UpdateWindow(hwnd);
         }
         DriveFrames(hwnd, kWarmUpFrames);
-        const long paintsBefore = paints;
-        const double cpuStart = ProcessCpuSeconds(), wallStart = Seconds();
-        DriveFrames(hwnd, options.frames);
-        framePhases.push_back({command, int(paints - paintsBefore), ProcessCpuSeconds() - cpuStart,
-                               Seconds() - wallStart});
+        FramePhase phase = {command, 0, 0.0, 0.0, 0.0};
+        for (int left = options.frames; left > 0; left -= options.blockFrames) {
+            WaitTurn();
+            const long paintsBefore = paints;
+            const double cpuStart = CpuSeconds(), processCpuStart = ProcessCpuSeconds();
+            const double wallStart = Seconds();
+            DriveFrames(hwnd, left < options.blockFrames ? left : options.blockFrames);
+            const double wall = Seconds() - wallStart;
+            const double processCpu = ProcessCpuSeconds() - processCpuStart;
+            const double cpu = CpuSeconds() - cpuStart;
+            PassTurn();
+            const int frames = int(paints - paintsBefore);
+            phase.frames += frames;
+            phase.cpuSeconds += cpu;
+            phase.processCpuSeconds += processCpu;
+            phase.wallSeconds += wall;
+            if (frames > 0) {
+                std::printf("frame_block_cpu_ms %d %.4f\n", command, cpu * 1000.0 / frames);
+            }
+        }
+        framePhases.push_back(phase);
     }
 }
 
-void EndTicking() {
+int TickBlocks() {
+    const int blocks = int(options.tickSeconds / options.blockSeconds + 0.5);
+    return blocks > 0 ? blocks : 1;
+}
+
+int tickBlocksDone = 0;
+
+double TickBlockSeconds() {
+    return options.tickSeconds / TickBlocks();
+}
+
+long tickBlockPaints = 0;
+
+void BeginTickBlock() {
+    WaitTurn();
+    ticking = true;
+    tickBlockPaints = tickPaints;
+    tickStart = Seconds();
+    tickCpuStart = CpuSeconds();
+    tickProcessCpuStart = ProcessCpuSeconds();
+}
+
+void EndTickBlock() {
     ticking = false;
-    tickEnd = Seconds();
-    tickCpuEnd = ProcessCpuSeconds();
-    PostMessageA(watched, kStartFrames, 0, 0);
+    tickSeconds += Seconds() - tickStart;
+    tickProcessCpuSeconds += ProcessCpuSeconds() - tickProcessCpuStart;
+    const double cpu = CpuSeconds() - tickCpuStart;
+    PassTurn();
+    tickCpuSeconds += cpu;
+    if (tickPaints > tickBlockPaints) {
+        std::printf("tick_block_cpu_ms %.4f\n", cpu * 1000.0 / (tickPaints - tickBlockPaints));
+    }
+    if (++tickBlocksDone < TickBlocks()) {
+        BeginTickBlock();
+    } else {
+        PostMessageA(watched, kStartFrames, 0, 0);
+    }
 }
 
 // A thread timer: it reaches this procedure, not the window, so it is not counted as a tick.
@@ -155,6 +362,7 @@ LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             firstSwapSeen = true;
             firstSwapUnixSeconds = UnixSeconds();
             firstSwapPeakWorkingSet = PeakWorkingSet();
+            firstSwapWaitingSeconds = WaitingForCpuSeconds();
             if (options.tickSeconds > 0.0 || options.frames > 0 || options.breakdownFrames > 0) {
                 SetTimer(nullptr, 0, UINT(kWarmUpSeconds * 1000), EndWarmUp);
             } else {
@@ -170,17 +378,16 @@ LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (ticking) {
             ++timerMessages;
             ticksHonoured += ModelFingerprint() != before;
-            if (Seconds() - tickStart >= options.tickSeconds) {
-                EndTicking();
+            if (Seconds() - tickStart >= TickBlockSeconds()) {
+                EndTickBlock();
             }
         }
         return result;
     }
     case kStartTicks: {
+        MeetAll("ready");
         if (options.tickSeconds > 0.0) {
-            ticking = true;
-            tickStart = Seconds();
-            tickCpuStart = ProcessCpuSeconds();
+            BeginTickBlock();
         } else {
             PostMessageA(hwnd, kStartFrames, 0, 0);
         }
@@ -190,6 +397,7 @@ LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (options.frames > 0) {
             RunFramePhases(hwnd);
         }
+        MeetAll("done");
         // Taken before the breakdown, whose experiments the program itself never makes.
         peakWorkingSet = PeakWorkingSet();
         if (options.breakdownFrames > 0) {
@@ -234,11 +442,22 @@ bool ParseOptions(int argc, char** argv) {
             options.breakdownFrames = std::atoi(value);
         } else if (option == "--command") {
             options.commands.push_back(WORD(std::atoi(value)));
+        } else if (option == "--block-seconds") {
+            options.blockSeconds = std::atof(value);
+        } else if (option == "--block-frames") {
+            options.blockFrames = std::atoi(value);
+        } else if (option == "--turns") {
+            options.turns = value;
+        } else if (option == "--turn") {
+            options.turn = std::atoi(value);
+        } else if (option == "--turn-count") {
+            options.turnCount = std::atoi(value);
         } else {
             return false;
         }
     }
-    return true;
+    return options.blockFrames > 0 && options.blockSeconds > 0.0 && options.turnCount > 0 &&
+           options.turn >= 0 && options.turn < options.turnCount;
 }
 
 } // namespace
@@ -253,11 +472,11 @@ void TimePieces(const char* prefix, const FramePiece* pieces, int count, int fra
     }
     for (int turn = 0; turn < kTurns; ++turn) {
         for (int i = 0; i < count; ++i) {
-            const double start = ProcessCpuSeconds();
+            const double start = CpuSeconds();
             for (int call = 0; call < frames / kTurns; ++call) {
                 pieces[i].frame();
             }
-            cpuSeconds[i] += ProcessCpuSeconds() - start;
+            cpuSeconds[i] += CpuSeconds() - start;
         }
     }
     for (int i = 0; i < count; ++i) {
@@ -298,12 +517,14 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: %s [--ticks SECONDS] [--frames COUNT] [--drive timer|key] "
-                     "[--command ID]... [--breakdown FRAMES]\n",
+                     "[--command ID]... [--breakdown FRAMES] [--block-seconds S] "
+                     "[--block-frames N] [--turns NAME --turn I --turn-count N]\n",
                      argv[0]);
         return 2;
     }
     mainUnixSeconds = UnixSeconds();
     mainWorkingSet = PeakWorkingSet();
+    ChooseCpuClock();
     creationHook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
     char commandLine[] = "";
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
@@ -315,24 +536,29 @@ int main(int argc, char** argv) {
     std::printf("create_end_unix %.6f\n", createEndUnixSeconds);
     std::printf("first_paint_begin_unix %.6f\n", firstPaintBeginUnixSeconds);
     std::printf("first_swap_unix %.6f\n", firstSwapUnixSeconds);
+    std::printf("first_swap_waiting_s %.6f\n", firstSwapWaitingSeconds);
     std::printf("main_peak_working_set %lu\n", static_cast<unsigned long>(mainWorkingSet));
     std::printf("first_swap_peak_working_set %lu\n",
                 static_cast<unsigned long>(firstSwapPeakWorkingSet));
     std::printf("peak_working_set %lu\n", static_cast<unsigned long>(peakWorkingSet));
-    if (options.tickSeconds > 0.0 && tickEnd > tickStart) {
-        const double seconds = tickEnd - tickStart;
-        std::printf("timer_messages_per_second %.3f\n", timerMessages / seconds);
-        std::printf("ticks_honoured_per_second %.3f\n", ticksHonoured / seconds);
-        std::printf("tick_paints_per_second %.3f\n", tickPaints / seconds);
+    std::printf("cpu_clock %s\n", schedstatClock ? "schedstat" : "process_times");
+    std::printf("turn_timeouts %ld\n", turnTimeouts);
+    if (options.tickSeconds > 0.0 && tickSeconds > 0.0) {
+        std::printf("timer_messages_per_second %.3f\n", timerMessages / tickSeconds);
+        std::printf("ticks_honoured_per_second %.3f\n", ticksHonoured / tickSeconds);
+        std::printf("tick_paints_per_second %.3f\n", tickPaints / tickSeconds);
         if (tickPaints > 0) {
-            std::printf("tick_cpu_ms_per_frame %.4f\n",
-                        (tickCpuEnd - tickCpuStart) * 1000.0 / tickPaints);
+            std::printf("tick_cpu_ms_per_frame %.4f\n", tickCpuSeconds * 1000.0 / tickPaints);
+            std::printf("tick_process_cpu_ms_per_frame %.4f\n",
+                        tickProcessCpuSeconds * 1000.0 / tickPaints);
         }
     }
     for (const FramePhase& phase : framePhases) {
         if (phase.frames > 0) {
             std::printf("frame_cpu_ms %d %.4f\n", phase.command,
                         phase.cpuSeconds * 1000.0 / phase.frames);
+            std::printf("frame_process_cpu_ms %d %.4f\n", phase.command,
+                        phase.processCpuSeconds * 1000.0 / phase.frames);
             std::printf("frame_wall_ms %d %.4f\n", phase.command,
                         phase.wallSeconds * 1000.0 / phase.frames);
         }

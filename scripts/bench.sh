@@ -6,11 +6,16 @@
 #   scripts/bench.sh [win64] [win32] [RUNS]     (default: win64 then win32, 5 runs)
 #   scripts/bench.sh --report FIGURES...        (the report again, from the figures files that
 #                                               runs leave in build/<arch>-bench)
-# BENCH_TICK_SECONDS, BENCH_FRAMES, BENCH_BREAKDOWN_FRAMES and BENCH_STARTS (extra start-only
-# launches) change the lengths for every architecture; by default 32-bit runs are shorter, since
-# every instruction there may be emulated. Every measured process runs on one CPU (the last one,
-# or the list in BENCH_CPUS; BENCH_CPUS=all leaves them free): llvmpipe's threads woken across
-# CPUs cost CPU time that varies by tens of percent from one process to the next.
+# Each program is measured beside its baselines at the same moments: several processes of each,
+# alive together on one CPU, take short blocks of ticks and frames in turns, and time them on
+# their threads' nanosecond CPU clock (schedstat) rather than Wine's 10 ms process times.
+# BENCH_TICK_SECONDS, BENCH_FRAMES, BENCH_BREAKDOWN_FRAMES, BENCH_STARTS (extra start-only
+# launches), BENCH_PROCESSES (measuring processes of each per run), BENCH_BLOCK_SECONDS and
+# BENCH_BLOCK_FRAMES (the turns) change the lengths for every architecture; by default 32-bit
+# runs are shorter, since every instruction there may be emulated. Every measured process runs
+# on one CPU (the last one, or the list in BENCH_CPUS; BENCH_CPUS=all leaves them free):
+# llvmpipe's threads woken across CPUs cost CPU time that varies by tens of percent from one
+# process to the next. LP_NUM_THREADS (llvmpipe's threads) is 1 unless set.
 # After the figures it prints where the start-up, the memory and the frame time go: the
 # start-up's steps, the pieces of each frame timed apart in the program's own context, and what
 # the first drawing costs.
@@ -44,52 +49,89 @@ done
 [ ${#arches[@]} -gt 0 ] || arches=(win64 win32)
 [ "${arches[*]}" = none ] || scripts/setup.sh >&2
 
-# Lengths of one architecture's runs: "tick-seconds frames breakdown-frames extra-starts". Wine's
-# process CPU clock counts in 10 ms steps, so native runs, whose frames take a fraction of a
-# millisecond, need thousands of frames for that step to vanish in the sum. Each run already
-# starts every program of a pair three times (two measuring processes and a breakdown); extra
-# starts add samples where they are cheap.
+# Lengths of one architecture's runs: "tick-seconds frames breakdown-frames extra-starts
+# processes block-seconds block-frames": per measuring process, the seconds of ticks and the
+# driven frames of each part; the frames of each breakdown piece; the start-only launches of
+# each program and baseline; the measuring processes of each program and baseline per run; and
+# the blocks, of ticks and of driven frames, that those processes take in turns. The emulated
+# runs are shorter, since every instruction there is emulated. Extra starts add samples of the
+# start-up where they are cheap.
 lengths_of() {
     case "$1" in
     win64)
-        echo "${BENCH_TICK_SECONDS:-5} ${BENCH_FRAMES:-3000} ${BENCH_BREAKDOWN_FRAMES:-1000}" \
-            "${BENCH_STARTS:-2}"
+        echo "${BENCH_TICK_SECONDS:-4} ${BENCH_FRAMES:-3000} ${BENCH_BREAKDOWN_FRAMES:-500}" \
+            "${BENCH_STARTS:-6} ${BENCH_PROCESSES:-3} ${BENCH_BLOCK_SECONDS:-0.2}" \
+            "${BENCH_BLOCK_FRAMES:-100}"
         ;;
     win32)
         echo "${BENCH_TICK_SECONDS:-3} ${BENCH_FRAMES:-300} ${BENCH_BREAKDOWN_FRAMES:-100}" \
-            "${BENCH_STARTS:-0}"
+            "${BENCH_STARTS:-0} ${BENCH_PROCESSES:-1} ${BENCH_BLOCK_SECONDS:-0.5}" \
+            "${BENCH_BLOCK_FRAMES:-30}"
         ;;
     esac
 }
+
+# llvmpipe starts as many rasterizer threads as the machine has CPUs, whatever CPU the process
+# is pinned to; every process gets the same count, one thread for its one CPU.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 
 cpus=${BENCH_CPUS:-$(($(nproc) - 1))}
 pin=()
 [ "$cpus" = all ] || pin=(taskset -c "$cpus")
 
-# run_harness KIND ARCH RUN NAME EXE ARGS...: one process; appends "ARCH RUN NAME figure value"
-# samples. KIND "measure" keeps its figures, "breakdown" its breakdown and pixel sums, "start"
-# nothing more; every kind adds a sample of the start-up, whose milestones become seconds from
-# just before the loader is started (the script's clock) to the point the process's clock saw.
-run_harness() {
-    local kind=$1 arch=$2 run=$3 name=$4 exe=$5
-    shift 5
-    local start
-    start=$(date +%s.%N)
-    timeout 600 "${pin[@]}" "$WINE_SESSION_LOADER" "$exe" "$@" </dev/null >"$work/one" 2>/dev/null || true
-    awk -v kind="$kind" -v prefix="$arch $run $name" -v start="$start" '
+# launch OUT EXE ARGS...: one process of the harness, pinned, its stdout in OUT. The harness
+# reads its threads' CPU time from /proc/<pid>/task/*/schedstat through drive Z:, and needs its
+# Unix process id for that: the shell's own, which exec hands on to the loader.
+launch() {
+    local out=$1
+    shift
+    # shellcheck disable=SC2016 # $$ is the inner shell's
+    timeout 600 sh -c 'BENCH_UNIX_PID=$$ exec "$@"' sh "${pin[@]}" "$WINE_SESSION_LOADER" "$@" \
+        </dev/null >"$out" 2>/dev/null || true
+}
+
+# collect KIND ARCH RUN NAME START OUT: appends "ARCH RUN NAME figure value" samples from one
+# process's output. KIND "measure" keeps its figures, "breakdown" its breakdown and pixel sums,
+# "start" nothing more; "breakdown" and "start" add a sample of the start-up, whose milestones
+# become seconds from START, just before the loader was started (the script's clock), to the
+# point the process's clock saw. The start-up's figure leaves out the time its threads were
+# runnable but waiting for the CPU, which other work on the machine took (schedstat's second
+# number); the wall time is kept beside it. A measuring process's start-up ran beside the others
+# of its turns, so it gives none. Its CPU per frame is that of all its blocks together; the
+# median of its blocks is kept beside it, to compare.
+collect() {
+    awk -v kind="$1" -v prefix="$2 $3 $4" -v start="$5" '
+        function median(list, n,    i, j, t) {
+            for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
+                t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+            return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+        }
         # The Windows runtime ends its lines with CR LF.
         { sub(/\r$/, "") }
         $1 ~ /_unix$/ { time[$1] = $2; next }
+        $1 == "first_swap_waiting_s" { waiting = $2; next }
         kind == "breakdown" && $1 ~ /^(breakdown_|first_(rectangle|outlines)_|checksum_)/ {
             print prefix, $1, $2
         }
-        kind == "measure" && ($1 == "frame_cpu_ms" || $1 == "frame_wall_ms") {
-            print prefix, $1 "_" $2, $3; next
+        kind != "measure" { next }
+        $1 == "frame_block_cpu_ms" { add("frame_block_median_cpu_ms_" $2, $3); next }
+        $1 == "tick_block_cpu_ms" { add("tick_block_median_cpu_ms_per_frame", $2); next }
+        $1 ~ /^frame_/ { print prefix, $1 "_" $2, $3; next }
+        { print prefix, $1, $2 }
+        function add(key, value) {
+            if (!(key in count)) keys[++nkeys] = key
+            blocks[key, ++count[key]] = value
         }
-        kind == "measure" { print prefix, $1, $2 }
         END {
-            if (time["first_swap_unix"] == 0) exit
-            printf "%s startup_s %.4f\n", prefix, time["first_swap_unix"] - start
+            for (k = 1; k <= nkeys; ++k) {
+                for (i = 1; i <= count[keys[k]]; ++i) list[i] = blocks[keys[k], i]
+                printf "%s %s %.6f\n", prefix, keys[k], median(list, count[keys[k]])
+                printf "%s %s_blocks %d\n", prefix, keys[k], count[keys[k]]
+            }
+            if (kind == "measure" || time["first_swap_unix"] == 0) exit
+            printf "%s startup_s %.4f\n", prefix, time["first_swap_unix"] - start - waiting
+            printf "%s startup_wall_s %.4f\n", prefix, time["first_swap_unix"] - start
+            printf "%s startup_waiting_s %.4f\n", prefix, waiting
             printf "%s launch_to_main_s %.4f\n", prefix, time["main_unix"] - start
             printf "%s main_to_create_s %.4f\n", prefix,
                 time["create_begin_unix"] - time["main_unix"]
@@ -99,14 +141,51 @@ run_harness() {
                 time["first_paint_begin_unix"] - time["create_end_unix"]
             printf "%s first_paint_s %.4f\n", prefix,
                 time["first_swap_unix"] - time["first_paint_begin_unix"]
-        }' "$work/one" >>"$work/samples"
+        }' "$6" >>"$work/samples"
+}
+
+# run_harness KIND ARCH RUN NAME EXE ARGS...: one process on its own.
+run_harness() {
+    local kind=$1 arch=$2 run=$3 name=$4 exe=$5
+    shift 5
+    local start
+    start=$(date +%s.%N)
+    launch "$work/one" "$exe" "$@"
+    collect "$kind" "$arch" "$run" "$name" "$start" "$work/one"
+}
+
+# run_turns ARCH RUN KEY INDEX...: one measuring process per index (of names, exes and options
+# in measure_arch), all alive at once on the same CPU, taking their blocks of ticks and frames
+# in turns in the order given.
+run_turns() {
+    local arch=$1 run=$2 key=$3
+    shift 3
+    local count=$# turn=0 i pids=()
+    for i in "$@"; do
+        # shellcheck disable=SC2086 # the options are words
+        launch "$work/turn.$turn" "$bench/${exes[$i]}.exe" ${options[$i]} \
+            --turns "$key" --turn "$turn" --turn-count "$count" &
+        pids+=($!)
+        turn=$((turn + 1))
+    done
+    wait "${pids[@]}"
+    turn=0
+    for i in "$@"; do
+        collect measure "$arch" "$run" "${names[$i]}" 0 "$work/turn.$turn"
+        if ! grep -q '^turn_timeouts 0' "$work/turn.$turn"; then
+            echo "bench: $arch run $run: ${names[$i]} did not take its turns with the others" >&2
+        fi
+        cat "$work/turn.$turn" >>"$work/turns-output"
+        turn=$((turn + 1))
+    done
 }
 
 # Builds and measures one architecture in a Wine session of its own; meant for a subshell, so
 # that the session ends with it.
 measure_arch() {
-    local arch=$1 tick_seconds frames breakdown_frames starts
-    read -r tick_seconds frames breakdown_frames starts < <(lengths_of "$arch")
+    local arch=$1 tick_seconds frames breakdown_frames starts processes block_seconds block_frames
+    read -r tick_seconds frames breakdown_frames starts processes block_seconds block_frames \
+        < <(lengths_of "$arch")
     local build=build/$arch-bench
     cmake --preset "$arch" -B "$build" >/dev/null
     cmake --build "$build" -j 2 --target benchmarks >&2
@@ -116,43 +195,55 @@ measure_arch() {
     source scripts/wine-session.sh
     wine_session_start --xvfb >&2
     : >"$work/samples"
+    : >"$work/turns-output"
     {
         echo "$arch - load_before $(cut -d ' ' -f 1 /proc/loadavg)"
         echo "$arch - lengths $tick_seconds/$frames/$breakdown_frames/$starts"
+        echo "$arch - turns $processes/$block_seconds/$block_frames"
         echo "$arch - cpus $cpus"
+        echo "$arch - llvmpipe_threads $LP_NUM_THREADS"
     } >>"$figures"
 
     local names=(baseline square_baseline tarvex1 viewer_baseline outlines_baseline ruvane)
     local exes=(bench_baseline bench_baseline_square bench_tarvex1 bench_baseline_viewer
                 bench_baseline_outlines bench_ruvane)
-    local ticks="--ticks $tick_seconds --frames $frames"
+    local blocks="--block-seconds $block_seconds --block-frames $block_frames"
+    local ticks="--ticks $tick_seconds --frames $frames $blocks"
     # The viewer has no timer: every frame follows a right-arrow key, after each part is chosen
-    # from the Robot menu; its baselines are driven alike.
-    local keys="--drive key --frames $frames"
-    local parts="--command 40011 --command 40012 --command 40013"
-    local options=("$ticks" "$ticks" "$ticks" "$keys" "$keys $parts" "$keys $parts")
-    local run i order
+    # from the Robot menu; its baselines are driven alike (the clear + swap window ignores the
+    # menu commands).
+    local parts="--drive key --frames $frames $blocks --command 40011 --command 40012 --command 40013"
+    local options=("$ticks" "$ticks" "$ticks" "$parts" "$parts" "$parts")
+    local run i order tarvex_turns viewer_turns start
     for run in $(seq 1 "$runs"); do
         echo "bench: $arch run $run of $runs" >&2
-        # The measuring processes first, each program beside its same-pixels baseline as
-        # A B B A, so that a steady change of the machine's load falls on both alike; the order
-        # is reversed every other run. The breakdowns, and starts that only add samples of the
-        # start-up, follow.
-        order="0 1 2 2 1 3 4 5 5 4"
-        [ $((run % 2)) = 1 ] || order="4 5 5 4 3 1 2 2 1 0"
-        for i in $order; do
-            # shellcheck disable=SC2086 # the options are words
-            run_harness measure "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe" ${options[$i]}
+        # The measuring processes: each program, its same-pixels baseline and its clear + swap
+        # baseline, $processes of each, alive together and taking their blocks in turns
+        # (A B C A B C ...), so that whatever else runs on the machine falls on all of them
+        # alike; the order is reversed every other run.
+        tarvex_turns=() viewer_turns=()
+        for _ in $(seq 1 "$processes"); do
+            if [ $((run % 2)) = 1 ]; then
+                tarvex_turns+=(2 1 0) viewer_turns+=(5 4 3)
+            else
+                tarvex_turns+=(0 1 2) viewer_turns+=(3 4 5)
+            fi
         done
+        run_turns "$arch" "$run" "$arch-$run-tarvex1" "${tarvex_turns[@]}"
+        run_turns "$arch" "$run" "$arch-$run-ruvane" "${viewer_turns[@]}"
+        # The breakdowns, and starts that only add samples of the start-up, one process at a
+        # time.
         order="0 1 2 3 4 5"
         [ $((run % 2)) = 1 ] || order="5 4 3 2 1 0"
         for i in $order; do
             run_harness breakdown "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe" \
                 --breakdown "$breakdown_frames"
         done
-        order="1 2 4 5"
-        [ $((run % 2)) = 1 ] || order="5 4 2 1"
-        for _ in $(seq 1 "$starts"); do
+        # Each program starts after the others' exits, and before their starts, alike within a
+        # run.
+        for start in $(seq 1 "$starts"); do
+            order="0 1 2 3 4 5"
+            [ $(((run + start) % 2)) = 0 ] || order="5 4 3 2 1 0"
             for i in $order; do
                 run_harness start "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe"
             done
@@ -195,6 +286,7 @@ measure_arch() {
     } >>"$figures"
     grep "^$arch " "$figures" >"$build/bench-figures.txt"
     cp "$work/samples" "$build/bench-samples.txt"
+    cp "$work/turns-output" "$build/bench-turns-output.txt"
     wine_session_stop
 }
 
@@ -221,11 +313,12 @@ ruvane peak working set, MB|ruvane|peak_working_set|outlines_baseline|peak_worki
 ruvane .exe size, KB|ruvane|exe_bytes|outlines_baseline|exe_bytes|1024|<= 1.25
 against the baseline that only clears and swaps
 tarvex1 CPU ms/frame, driven|tarvex1|frame_cpu_ms_0|baseline|frame_cpu_ms_0|1|-
+tarvex1 CPU ms/frame, timer loop|tarvex1|tick_cpu_ms_per_frame|baseline|tick_cpu_ms_per_frame|1|-
 tarvex1 start-up to 1st swap, s|tarvex1|startup_s|baseline|startup_s|1|-
 tarvex1 peak working set, MB|tarvex1|peak_working_set|baseline|peak_working_set|1048576|-
-ruvane CPU ms/frame, Cylinder|ruvane|frame_cpu_ms_40011|viewer_baseline|frame_cpu_ms_0|1|-
-ruvane CPU ms/frame, Arm1|ruvane|frame_cpu_ms_40012|viewer_baseline|frame_cpu_ms_0|1|-
-ruvane CPU ms/frame, Arm2|ruvane|frame_cpu_ms_40013|viewer_baseline|frame_cpu_ms_0|1|-
+ruvane CPU ms/frame, Cylinder|ruvane|frame_cpu_ms_40011|viewer_baseline|frame_cpu_ms_40011|1|-
+ruvane CPU ms/frame, Arm1|ruvane|frame_cpu_ms_40012|viewer_baseline|frame_cpu_ms_40012|1|-
+ruvane CPU ms/frame, Arm2|ruvane|frame_cpu_ms_40013|viewer_baseline|frame_cpu_ms_40013|1|-
 ruvane start-up to 1st swap, s|ruvane|startup_s|viewer_baseline|startup_s|1|-
 ruvane peak working set, MB|ruvane|peak_working_set|viewer_baseline|peak_working_set|1048576|-
 ROWS
@@ -263,8 +356,8 @@ awk -F'|' -v figures="$figures" '
             value[f[1], f[2], f[3], f[4]] = f[5]
             if (f[2] + 0 > last[f[1]]) last[f[1]] = f[2] + 0
         }
-        printf "%-32s %8s %8s %6s %11s %4s %-6s| %6s %11s %4s\n", "", "native", "", "", "", "",
-            "", "emul.", "", ""
+        printf "%-32s %8s %8s %6s %11s %4s %-6s| %6s %11s %4s\n", "", "win64", "", "", "", "",
+            "", "win32", "", ""
         printf "%-32s %8s %8s %6s %11s %4s %-6s| %6s %11s %4s\n", "figure", "project",
             "baseline", "ratio", "range", "dev%", "target", "ratio", "range", "dev%"
     }
@@ -293,6 +386,10 @@ awk -F'|' -v figures="$figures" '
         for (a in last) if ((a, "load_before") in info) {
             printf "%s: %d runs, lengths %s (tick s/frames/breakdown frames/extra starts), CPUs %s\n",
                 a, last[a], info[a, "lengths"], info[a, "cpus"]
+            split(info[a, "turns"], turns, "/")
+            printf "%s: %d measuring processes of each per run, in turns of %s s of ticks or %s " \
+                "frames; llvmpipe threads %s\n", a, turns[1], turns[2], turns[3],
+                info[a, "llvmpipe_threads"]
             note = (a, "i386_emulated") in info ? "; every i386 process ran under qemu-user" : ""
             printf "%s: load average %s before, %s after%s\n", a, info[a, "load_before"],
                 info[a, "load_after"], note
@@ -343,7 +440,8 @@ medians() {
 echo
 echo "Start-up and memory, medians: seconds from the loader's start to the process's main, from"
 echo "main to WM_CREATE, in WM_CREATE (pixel format, context), on to the first WM_PAINT, in the"
-echo "first frame, and in all; peak working set (MB) at main, after the first swap, after the frames"
+echo "first frame, in all, of that waiting for the CPU, and in all less the wait (the figure);"
+echo "peak working set (MB) at main, after the first swap, after the frames"
 awk '
     function median(list, n,    i, j, t) {
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
@@ -352,10 +450,11 @@ awk '
     }
     BEGIN {
         columns = split("launch_to_main_s main_to_create_s create_s create_to_paint_s " \
-            "first_paint_s startup_s main_peak_working_set first_swap_peak_working_set " \
-            "peak_working_set", column, " ")
-        printf "  %-5s %-17s %6s %6s %6s %6s %6s %6s %7s %7s %7s\n", "", "", "main", "create",
-            "WM_CR.", "paint", "frame", "total", "MB main", "1st swp", "peak"
+            "first_paint_s startup_wall_s startup_waiting_s startup_s main_peak_working_set " \
+            "first_swap_peak_working_set peak_working_set", column, " ")
+        printf "  %-5s %-17s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s\n", "", "", "main",
+            "create", "WM_CR.", "paint", "frame", "total", "waited", "figure", "MB main",
+            "1st swp", "peak"
     }
     $2 != "-" && $2 != 0 {
         if (!(($1, $3) in seen)) { seen[$1, $3] = 1; row[++rows] = $1 " " $3 }
@@ -369,7 +468,7 @@ awk '
                 n = count[key[1], key[2], column[c]]
                 for (i = 1; i <= n; ++i) list[i] = values[key[1], key[2], column[c], i]
                 m = n ? median(list, n) : 0
-                line = line (c <= 6 ? sprintf(" %6.3f", m) : sprintf(" %7.1f", m / 1048576))
+                line = line (c <= 8 ? sprintf(" %6.3f", m) : sprintf(" %7.1f", m / 1048576))
             }
             print line
         }
