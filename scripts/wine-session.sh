@@ -34,6 +34,7 @@ unset WINEPATH
 wine_session_xvfb_pid=${wine_session_xvfb_pid:-}
 wine_session_wm_pid=${wine_session_wm_pid:-}
 wine_session_fresh=${wine_session_fresh:-}
+wine_session_hold_fd=${wine_session_hold_fd:-}
 
 case "$WINE_SESSION_ARCH" in
 win32) WINE_SESSION_LOADER=wine ;;
@@ -97,6 +98,46 @@ wine_session_install_fonts() {
     for font in $(dpkg -L fonts-wine 2>/dev/null | grep -i '\.ttf$'); do
         [ -f "$fonts/$(basename "$font")" ] || cp "$font" "$fonts/"
     done
+}
+
+# Whether an explorer.exe of the session's prefix runs: the owner of its desktop.
+wine_session_explorer_running() {
+    grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null |
+        sed 's|environ$|cmdline|' | xargs -r grep -qsaF explorer.exe
+}
+
+# The desktop's explorer.exe, started by the session and kept for it. Otherwise the first window
+# of every program starts one, since Wine closes a desktop, and ends its explorer, a second after
+# the last program on it has ended; and a program waits only 10 s for that explorer: after that
+# CreateWindow fails ("The explorer process failed to start") and the program ends with no
+# window. On a loaded machine, and under qemu-user, explorer can take longer than that. A
+# command interpreter that waits on a pipe nothing writes to stays on the desktop for the
+# session, so the desktop never closes; the session waits, without that limit, until explorer
+# has its window on the display. wineboot leaves a desktop behind that is closing: all this
+# starts once its explorer has ended.
+wine_session_hold_desktop() {
+    local _ fifo holder
+    for _ in $(seq 1 300); do
+        wine_session_explorer_running || break
+        sleep 0.1
+    done
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine-session-hold.XXXXXX")
+    mkfifo "$fifo" || return 1
+    "$WINE_SESSION_LOADER" cmd /c pause <"$fifo" >/dev/null 2>&1 &
+    holder=$!
+    exec {wine_session_hold_fd}>"$fifo"
+    rm -f "$fifo"
+    for _ in $(seq 1 600); do
+        grep -qs 'user32\.dll' "/proc/$holder/maps" && break
+        sleep 0.1
+    done
+    "$WINE_SESSION_LOADER" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 1 1200); do
+        xdotool search --classname '^explorer\.exe$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "wine-session: the desktop's explorer.exe shows no window" >&2
+    return 1
 }
 
 # wine_session_copy FROM TO: a prefix of its own from a booted one. The PE and locale files are
@@ -214,6 +255,7 @@ wine_session_start() {
     # A persistent wineserver with its services running before any program starts.
     wineserver -p </dev/null >/dev/null 2>&1
     "$WINE_SESSION_LOADER" wineboot </dev/null >/dev/null 2>&1
+    wine_session_hold_desktop
 }
 
 wine_session_stop() {
@@ -222,6 +264,10 @@ wine_session_stop() {
     if [ -n "${WINEPREFIX:-}" ]; then
         wineserver -k >/dev/null 2>&1 || true
         wineserver -w >/dev/null 2>&1 || true
+    fi
+    if [ -n "$wine_session_hold_fd" ]; then
+        exec {wine_session_hold_fd}>&-
+        wine_session_hold_fd=
     fi
     local pid
     for pid in $wine_session_wm_pid $wine_session_xvfb_pid; do

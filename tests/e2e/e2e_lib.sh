@@ -71,14 +71,20 @@ no_window() {
 
 # launch EXE TITLE: starts one more instance of a program and waits for a window of that title
 # that was not shown before; sets launched_pid and launched_window (empty when none appeared
-# within 60 s). Under qemu-user a 32-bit Wine process now and then never gets as far as its
-# window: an instance still running without one then is started once more, said in the output,
-# which tells that apart from a program that cannot open its window.
+# within 60 s). The program runs under Wine's `start /wait`, whose exit code is the program's
+# Windows exit code: the Unix status of the program's own process is not, since the wineserver
+# kills a process with SIGKILL when its Unix side takes more than a second to end after
+# ExitProcess, as Mesa's teardown can on a loaded machine (exit status 137).
+# Under qemu-user a 32-bit Wine process now and then never gets as far as its window, its main
+# thread running all the while: bench/start_rate.sh measured it in 1 of 600 emulated starts on a
+# loaded machine, and in none of 800 native ones, 32- or 64-bit. An instance still running
+# without a window after 60 s is then started once more, said in the output, which tells that
+# apart from a program that cannot open its window.
 launch() {
     local before pid window='' attempt deadline
     before=$(shown "$2")
     for attempt in 1 2; do
-        "$wine" "$1" </dev/null >/dev/null 2>&1 &
+        "$wine" start /wait /unix "$1" </dev/null >/dev/null 2>&1 &
         pid=$!
         deadline=$((SECONDS + 60))
         while [ $SECONDS -lt $deadline ]; do
@@ -89,7 +95,8 @@ launch() {
         done
         [ -z "$window" ] && kill -0 "$pid" 2>/dev/null || break
         echo "note: no new window titled \"$2\" within 60 s (attempt $attempt)"
-        kill "$pid" 2>/dev/null
+        # The newest instance is the one just started; `start` ends with it.
+        pkill -n -f -- "$(basename "$1")"
         wait "$pid" 2>/dev/null
     done
     launched_pid=$pid

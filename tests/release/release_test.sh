@@ -64,7 +64,9 @@ done
 # and checks the exit code.
 run_unpacked() {
     local pid window
-    (cd "$unpacked/$1" && exec "$WINE_SESSION_LOADER" "./$2.exe" </dev/null >/dev/null 2>&1) &
+    # Under `start /wait`, whose exit code is the program's Windows exit code (see e2e_lib.sh).
+    (cd "$unpacked/$1" &&
+        exec "$WINE_SESSION_LOADER" start /wait /unix "$PWD/$2.exe" </dev/null >/dev/null 2>&1) &
     pid=$!
     window=$(find_window "$3" 90)
     check "$1/$2.exe opens its window titled \"$3\"" [ -n "$window" ]
