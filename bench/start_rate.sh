@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# How often a program started as the end-to-end tests start it shows no window: each of
+# tarvex1.exe and ruvane.exe is started STARTS times one after another in a Wine session of its
+# own, its titled window waited for (60 s at most), then closed with Alt+F4, and the process
+# waited for until it ends with 0. Prints per program the starts, the failures and their rate,
+# and the median, 90th percentile and maximum time to the window.
+#   bench/start_rate.sh [win32|win64] [STARTS] [--beside]
+#     --beside  each start happens while another instance of the same program has its window
+#               open, as when the tests start a second instance
+# START_RATE_WINEDEBUG sets WINEDEBUG for the measured starts only (for instance
+# "err+all,+seh,+process"); their output is kept for the failed starts. A start that shows no
+# window is examined before it is killed: the prefix's Wine processes, each thread's state,
+# kernel wait channel and CPU time over two seconds (spinning or blocked), the X windows of that
+# title in any map state. Everything lands in build/start-rate/<arch>[-beside]/.
+# Builds are not made here: cmake --preset ARCH && cmake --build --preset ARCH --target tarvex1
+# ruvane. Not part of the tests: the rates depend on the machine and on what else it is doing.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
+repo=$PWD
+
+arch=win64
+starts=100
+beside=no
+for arg in "$@"; do
+    case "$arg" in
+    win32 | win64) arch=$arg ;;
+    --beside) beside=yes ;;
+    *[!0-9]* | '')
+        echo "usage: $0 [win32|win64] [STARTS] [--beside]" >&2
+        exit 2
+        ;;
+    *) starts=$arg ;;
+    esac
+done
+
+out=$repo/build/start-rate/$arch
+[ $beside = no ] || out+=-beside
+mkdir -p "$out"
+export WINE_SESSION_ARCH=$arch
+export WINE_SESSION_ROOT=$repo/build/start-rate/wine
+# shellcheck source=scripts/wine-session.sh
+source scripts/wine-session.sh
+wine_session_start --xvfb || exit 1
+echo "start-rate: $arch on $DISPLAY, prefix $WINEPREFIX, loader $WINE_SESSION_LOADER" \
+    "$(wine_session_emulated && echo '(emulated)' || echo '(native)')"
+
+# The pids of the processes that run with this session's prefix, the wineserver included.
+prefix_pids() {
+    local dir
+    for dir in /proc/[0-9]*; do
+        tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            echo "${dir#/proc/}"
+    done
+}
+
+# thread_cpu TASKDIR: nanoseconds the thread has spent on a CPU.
+thread_cpu() {
+    cut -d ' ' -f 1 "$1/schedstat" 2>/dev/null || echo 0
+}
+
+# evidence PID TITLE: what the prefix's processes are doing while PID shows no window.
+evidence() {
+    local pid=$1 title=$2 p t w cpu_before=() i=0 after
+    echo "-- loader pid $pid $(kill -0 "$pid" 2>/dev/null && echo alive || echo gone)"
+    echo "-- X windows titled \"$title\", any map state:"
+    for w in $(xdotool search --name "^$title\$" 2>/dev/null); do
+        echo "   $w $(xwininfo -id "$w" 2>/dev/null | grep -E 'Map State' | tr -s ' ')"
+    done
+    echo "-- top-level X windows:"
+    xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/   \1 \2/p'
+    local pids
+    pids=$(prefix_pids)
+    for p in $pids; do
+        for t in /proc/"$p"/task/*; do
+            cpu_before+=("$(thread_cpu "$t")")
+        done
+    done
+    sleep 2
+    echo "-- Wine processes of the prefix (thread: state, wait channel, CPU ms in 2 s):"
+    for p in $pids; do
+        [ -d "/proc/$p" ] || continue
+        echo "   $p $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null)"
+        for t in /proc/"$p"/task/*; do
+            after=$(thread_cpu "$t")
+            local stat state
+            stat=$(cat "$t/stat" 2>/dev/null)
+            state=${stat##*) }
+            echo "      ${t##*/} $(cat "$t/comm" 2>/dev/null): ${state%% *}," \
+                "$(cat "$t/wchan" 2>/dev/null)," \
+                "$(((after - ${cpu_before[i]:-0}) / 1000000)) ms"
+            i=$((i + 1))
+        done
+    done
+}
+
+# new_window TITLE BEFORE: a shown window of that title that is not in the list BEFORE.
+new_window() {
+    comm -13 <(echo "$2") <(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sort) |
+        head -n 1
+}
+
+# start_program EXE: the loader, as the tests start it; sets pid.
+start_program() {
+    if [ -n "${START_RATE_WINEDEBUG:-}" ]; then
+        WINEDEBUG=$START_RATE_WINEDEBUG "$WINE_SESSION_LOADER" "$1" </dev/null >/dev/null \
+            2>"$out/debug.log" &
+    else
+        "$WINE_SESSION_LOADER" "$1" </dev/null >/dev/null 2>&1 &
+    fi
+    pid=$!
+}
+
+# wait_window TITLE BEFORE SECONDS: polls for the new window of PID; sets window.
+wait_window() {
+    local deadline=$((SECONDS + $3))
+    window=
+    while [ $SECONDS -lt "$deadline" ]; do
+        window=$(new_window "$1" "$2")
+        [ -n "$window" ] && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# close_and_wait WINDOW: Alt+F4, then the exit code of pid (or "timeout" after 30 s).
+close_and_wait() {
+    local i
+    xdotool windowfocus --sync "$1" key alt+F4 2>/dev/null
+    for i in $(seq 1 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        status=timeout
+        return
+    fi
+    status=0
+    wait "$pid" || status=$?
+}
+
+summary=$out/summary.txt
+: >"$summary"
+for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
+    name=${program%%:*}
+    title=${program#*:}
+    exe=$repo/build/$arch/$name/$name.exe
+    [ -f "$exe" ] || { echo "start-rate: no $exe; build it first" >&2; exit 1; }
+    log=$out/$name.tsv
+    failures_log=$out/$name-failures.txt
+    : >"$failures_log"
+    printf 'start\tseconds\toutcome\texit\n' >"$log"
+
+    companion=
+    if [ $beside = yes ]; then
+        start_program "$exe"
+        companion=$pid
+        wait_window "$title" "" 60 || { echo "start-rate: the companion $name shows no window" >&2; exit 1; }
+    fi
+    before=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | sort)
+
+    failures=0 close_failures=0
+    times=()
+    for n in $(seq 1 "$starts"); do
+        begin=$EPOCHREALTIME
+        start_program "$exe"
+        if wait_window "$title" "$before" 60; then
+            took=$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
+            times+=("$took")
+            close_and_wait "$window"
+            outcome=window
+            if [ "$status" != 0 ]; then
+                outcome=bad-exit
+                close_failures=$((close_failures + 1))
+            fi
+            printf '%d\t%s\t%s\t%s\n' "$n" "$took" "$outcome" "$status" >>"$log"
+        else
+            failures=$((failures + 1))
+            if kill -0 "$pid" 2>/dev/null; then
+                outcome=no-window
+                {
+                    echo "== $name start $n: no window within 60 s"
+                    evidence "$pid" "$title"
+                    [ -z "${START_RATE_WINEDEBUG:-}" ] || cp "$out/debug.log" "$out/$name-$n-debug.log"
+                } >>"$failures_log" 2>&1
+                kill "$pid" 2>/dev/null
+                status=killed
+                wait "$pid" 2>/dev/null
+            else
+                status=0
+                wait "$pid" || status=$?
+                outcome=ended-without-window
+                [ -z "${START_RATE_WINEDEBUG:-}" ] || cp "$out/debug.log" "$out/$name-$n-debug.log"
+            fi
+            printf '%d\t-\t%s\t%s\n' "$n" "$outcome" "$status" >>"$log"
+            echo "start-rate: $name start $n: $outcome ($status)" >&2
+        fi
+        if [ $((n % 10)) -eq 0 ]; then
+            echo "start-rate: $name $n of $starts, $failures without a window" >&2
+        fi
+    done
+
+    if [ -n "$companion" ]; then
+        window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
+        pid=$companion
+        if [ -n "$window" ]; then close_and_wait "$window"; else kill "$pid"; fi
+    fi
+
+    stats=$(printf '%s\n' "${times[@]}" | sort -n | awk '
+        { t[NR] = $1 }
+        END {
+            if (NR == 0) { print "- - -"; exit }
+            p90 = int(0.9 * NR + 0.999999)
+            median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+            printf "%.2f %.2f %.2f\n", median, t[p90], t[NR]
+        }')
+    read -r median p90 max <<<"$stats"
+    rate=$(awk -v f="$failures" -v n="$starts" 'BEGIN { printf "%.1f%%", 100 * f / n }')
+    printf '%s %s%s: %d starts, %d without a window (%s), %d closes not ending with 0;' \
+        "$arch" "$name" "$([ $beside = no ] || echo ' beside another')" "$starts" "$failures" \
+        "$rate" "$close_failures" | tee -a "$summary"
+    printf ' time to window median %s s, p90 %s s, max %s s\n' "$median" "$p90" "$max" |
+        tee -a "$summary"
+done
+wine_session_stop
