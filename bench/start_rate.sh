@@ -4,9 +4,15 @@
 # own, its titled window waited for (60 s at most), then closed with Alt+F4, and the process
 # waited for until it ends with 0. Prints per program the starts, the failures and their rate,
 # and the median, 90th percentile and maximum time to the window.
-#   bench/start_rate.sh [win32|win64] [STARTS] [--beside]
-#     --beside  each start happens while another instance of the same program has its window
-#               open, as when the tests start a second instance
+#   bench/start_rate.sh [win32|win64] [STARTS] [--beside] [--emulated] [--hold]
+#     --beside    each start happens while another instance of the same program has its window
+#                 open, as when the tests start a second instance
+#     --emulated  32-bit code runs under qemu-user even where the kernel runs i386 itself, as
+#                 on the machines that cannot: the run moves into a user namespace of its own
+#                 with its own binfmt_misc (Linux 6.7 or later), where qemu-i386 is registered
+#                 as the set-up registers it; nothing changes outside that namespace
+#     --hold      a process stays on the session's desktop for the whole run, so that Wine
+#                 does not close the desktop, and end its explorer.exe, after each program
 # START_RATE_WINEDEBUG sets WINEDEBUG for the measured starts only (for instance
 # "err+all,+seh,+process"); their output is kept for the failed starts. A start that shows no
 # window is examined before it is killed: the prefix's Wine processes, each thread's state,
@@ -21,23 +27,43 @@ repo=$PWD
 arch=win64
 starts=100
 beside=no
+emulated=no
+hold=no
 for arg in "$@"; do
     case "$arg" in
     win32 | win64) arch=$arg ;;
     --beside) beside=yes ;;
+    --emulated) emulated=yes ;;
+    --hold) hold=yes ;;
     *[!0-9]* | '')
-        echo "usage: $0 [win32|win64] [STARTS] [--beside]" >&2
+        echo "usage: $0 [win32|win64] [STARTS] [--beside] [--emulated] [--hold]" >&2
         exit 2
         ;;
     *) starts=$arg ;;
     esac
 done
 
+if [ $emulated = yes ]; then
+    if [ -z "${START_RATE_NAMESPACE:-}" ]; then
+        exec unshare --user --map-root-user --mount env START_RATE_NAMESPACE=1 \
+            "$repo/bench/start_rate.sh" "$@"
+    fi
+    binfmt=/proc/sys/fs/binfmt_misc
+    mount -t binfmt_misc binfmt_misc "$binfmt" || exit 1
+    # The set-up's entry: ELF32, i386, executable or shared object, the interpreter kept open.
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
+        >"$binfmt/register" || exit 1
+fi
+
 out=$repo/build/start-rate/$arch
+[ $emulated = no ] || out+=-emulated
 [ $beside = no ] || out+=-beside
+[ $hold = no ] || out+=-hold
 mkdir -p "$out"
 export WINE_SESSION_ARCH=$arch
-export WINE_SESSION_ROOT=$repo/build/start-rate/wine
+# Each kind of run keeps a prefix of its own, so that runs can go side by side; an emulated
+# one's is made under the emulator, as the tests' prefixes are there.
+export WINE_SESSION_ROOT=$out/wine
 # shellcheck source=scripts/wine-session.sh
 source scripts/wine-session.sh
 wine_session_start --xvfb || exit 1
@@ -46,12 +72,27 @@ echo "start-rate: $arch on $DISPLAY, prefix $WINEPREFIX, loader $WINE_SESSION_LO
 
 # The pids of the processes that run with this session's prefix, the wineserver included.
 prefix_pids() {
-    local dir
-    for dir in /proc/[0-9]*; do
-        tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
-            echo "${dir#/proc/}"
-    done
+    grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d / -f 3
 }
+
+# The pids of the prefix's explorer.exe processes (the desktop's owner), comma-separated.
+explorer_pids() {
+    local pids
+    pids=$(prefix_pids | sed 's|.*|/proc/&/cmdline|')
+    [ -z "$pids" ] && return
+    # shellcheck disable=SC2086 # one path a word
+    grep -laF 'explorer.exe' $pids 2>/dev/null | cut -d / -f 3 | paste -sd , -
+}
+
+# The desktop holder: a command interpreter waiting on a pipe that is written only at the end.
+holder_fifo=
+if [ $hold = yes ]; then
+    holder_fifo=$out/hold.fifo
+    rm -f "$holder_fifo"
+    mkfifo "$holder_fifo"
+    "$WINE_SESSION_LOADER" cmd /c pause <"$holder_fifo" >/dev/null 2>&1 &
+    exec 3>"$holder_fifo"
+fi
 
 # thread_cpu TASKDIR: nanoseconds the thread has spent on a CPU.
 thread_cpu() {
@@ -123,9 +164,10 @@ wait_window() {
     return 1
 }
 
-# close_and_wait WINDOW: Alt+F4, then the exit code of pid (or "timeout" after 30 s).
+# close_and_wait WINDOW: Alt+F4, then the exit code of pid in status (or "timeout" after 30 s)
+# and the seconds the process took to end in closing.
 close_and_wait() {
-    local i
+    local i begin=$EPOCHREALTIME
     xdotool windowfocus --sync "$1" key alt+F4 2>/dev/null
     for i in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || break
@@ -134,11 +176,12 @@ close_and_wait() {
     if kill -0 "$pid" 2>/dev/null; then
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
-        status=timeout
+        status=timeout closing=-
         return
     fi
     status=0
     wait "$pid" || status=$?
+    closing=$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
 }
 
 summary=$out/summary.txt
@@ -151,7 +194,7 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
     log=$out/$name.tsv
     failures_log=$out/$name-failures.txt
     : >"$failures_log"
-    printf 'start\tseconds\toutcome\texit\n' >"$log"
+    printf 'start\tseconds\toutcome\texit\tclosing\texplorer-before\texplorer-after\n' >"$log"
 
     companion=
     if [ $beside = yes ]; then
@@ -164,10 +207,12 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
     failures=0 close_failures=0
     times=()
     for n in $(seq 1 "$starts"); do
+        explorers=$(explorer_pids)
         begin=$EPOCHREALTIME
         start_program "$exe"
         if wait_window "$title" "$before" 60; then
             took=$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
+            explorers_after=$(explorer_pids)
             times+=("$took")
             close_and_wait "$window"
             outcome=window
@@ -175,8 +220,10 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
                 outcome=bad-exit
                 close_failures=$((close_failures + 1))
             fi
-            printf '%d\t%s\t%s\t%s\n' "$n" "$took" "$outcome" "$status" >>"$log"
+            printf '%d\t%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$took" "$outcome" "$status" "$closing" \
+                "${explorers:--}" "${explorers_after:--}" >>"$log"
         else
+            explorers_after=$(explorer_pids)
             failures=$((failures + 1))
             if kill -0 "$pid" 2>/dev/null; then
                 outcome=no-window
@@ -194,7 +241,8 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
                 outcome=ended-without-window
                 [ -z "${START_RATE_WINEDEBUG:-}" ] || cp "$out/debug.log" "$out/$name-$n-debug.log"
             fi
-            printf '%d\t-\t%s\t%s\n' "$n" "$outcome" "$status" >>"$log"
+            printf '%d\t-\t%s\t%s\t-\t%s\t%s\n' "$n" "$outcome" "$status" "${explorers:--}" \
+                "${explorers_after:--}" >>"$log"
             echo "start-rate: $name start $n: $outcome ($status)" >&2
         fi
         if [ $((n % 10)) -eq 0 ]; then
@@ -218,10 +266,15 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
         }')
     read -r median p90 max <<<"$stats"
     rate=$(awk -v f="$failures" -v n="$starts" 'BEGIN { printf "%.1f%%", 100 * f / n }')
-    printf '%s %s%s: %d starts, %d without a window (%s), %d closes not ending with 0;' \
-        "$arch" "$name" "$([ $beside = no ] || echo ' beside another')" "$starts" "$failures" \
+    printf '%s%s %s%s: %d starts, %d without a window (%s), %d closes not ending with 0;' \
+        "$arch" "$([ $emulated = no ] || echo ' emulated')" "$name" \
+        "$([ $beside = no ] || echo ' beside another')$([ $hold = no ] || echo ', desktop held')" "$starts" "$failures" \
         "$rate" "$close_failures" | tee -a "$summary"
     printf ' time to window median %s s, p90 %s s, max %s s\n' "$median" "$p90" "$max" |
         tee -a "$summary"
 done
+if [ -n "$holder_fifo" ]; then
+    exec 3>&-
+    rm -f "$holder_fifo"
+fi
 wine_session_stop
