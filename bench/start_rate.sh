@@ -4,7 +4,7 @@
 # own, its titled window waited for (60 s at most), then closed with Alt+F4, and the process
 # waited for until it ends with 0. Prints per program the starts, the failures and their rate,
 # and the median, 90th percentile and maximum time to the window.
-#   bench/start_rate.sh [win32|win64] [STARTS] [--beside] [--emulated] [--hold]
+#   bench/start_rate.sh [win32|win64] [STARTS] [--beside] [--emulated] [--hold] [--gap]
 #     --beside    each start happens while another instance of the same program has its window
 #                 open, as when the tests start a second instance
 #     --emulated  32-bit code runs under qemu-user even where the kernel runs i386 itself, as
@@ -13,8 +13,12 @@
 #                 as the set-up registers it; nothing changes outside that namespace
 #     --hold      a process stays on the session's desktop for the whole run, so that Wine
 #                 does not close the desktop, and end its explorer.exe, after each program
+#     --gap       each start waits a random 0 to 1.2 s after the last one ended, when Wine
+#                 closes the desktop that no program uses any more (it waits 1 s for one)
+# START_RATE_SESSION names another copy of scripts/wine-session.sh to measure, beside its
+# wine-settings.reg; its runs keep figures and a prefix of their own (...-session).
 # START_RATE_WINEDEBUG sets WINEDEBUG for the measured starts only (for instance
-# "err+all,+seh,+process"); their output is kept for the failed starts. A start that shows no
+# "err+all,+seh,+process"); each start's output is kept beside its figures. A start that shows no
 # window is examined before it is killed: the prefix's Wine processes, each thread's state,
 # kernel wait channel and CPU time over two seconds (spinning or blocked), the X windows of that
 # title in any map state. Everything lands in build/start-rate/<arch>[-beside]/.
@@ -29,14 +33,16 @@ starts=100
 beside=no
 emulated=no
 hold=no
+gap=no
 for arg in "$@"; do
     case "$arg" in
     win32 | win64) arch=$arg ;;
     --beside) beside=yes ;;
     --emulated) emulated=yes ;;
     --hold) hold=yes ;;
+    --gap) gap=yes ;;
     *[!0-9]* | '')
-        echo "usage: $0 [win32|win64] [STARTS] [--beside] [--emulated] [--hold]" >&2
+        echo "usage: $0 [win32|win64] [STARTS] [--beside] [--emulated] [--hold] [--gap]" >&2
         exit 2
         ;;
     *) starts=$arg ;;
@@ -59,13 +65,16 @@ out=$repo/build/start-rate/$arch
 [ $emulated = no ] || out+=-emulated
 [ $beside = no ] || out+=-beside
 [ $hold = no ] || out+=-hold
+[ $gap = no ] || out+=-gap
+[ -z "${START_RATE_WINEDEBUG:-}" ] || out+=-traced
+[ -z "${START_RATE_SESSION:-}" ] || out+=-session
 mkdir -p "$out"
 export WINE_SESSION_ARCH=$arch
 # Each kind of run keeps a prefix of its own, so that runs can go side by side; an emulated
 # one's is made under the emulator, as the tests' prefixes are there.
 export WINE_SESSION_ROOT=$out/wine
 # shellcheck source=scripts/wine-session.sh
-source scripts/wine-session.sh
+source "${START_RATE_SESSION:-scripts/wine-session.sh}"
 wine_session_start --xvfb || exit 1
 echo "start-rate: $arch on $DISPLAY, prefix $WINEPREFIX, loader $WINE_SESSION_LOADER" \
     "$(wine_session_emulated && echo '(emulated)' || echo '(native)')"
@@ -144,7 +153,7 @@ new_window() {
 start_program() {
     if [ -n "${START_RATE_WINEDEBUG:-}" ]; then
         WINEDEBUG=$START_RATE_WINEDEBUG "$WINE_SESSION_LOADER" "$1" </dev/null >/dev/null \
-            2>"$out/debug.log" &
+            2>"$out/$name-$n-debug.log" &
     else
         "$WINE_SESSION_LOADER" "$1" </dev/null >/dev/null 2>&1 &
     fi
@@ -198,6 +207,7 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
 
     companion=
     if [ $beside = yes ]; then
+        n=0
         start_program "$exe"
         companion=$pid
         wait_window "$title" "" 60 || { echo "start-rate: the companion $name shows no window" >&2; exit 1; }
@@ -207,6 +217,9 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
     failures=0 close_failures=0
     times=()
     for n in $(seq 1 "$starts"); do
+        if [ $gap = yes ]; then
+            sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", 1.2 * r / 32767 }')"
+        fi
         explorers=$(explorer_pids)
         begin=$EPOCHREALTIME
         start_program "$exe"
@@ -230,7 +243,6 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
                 {
                     echo "== $name start $n: no window within 60 s"
                     evidence "$pid" "$title"
-                    [ -z "${START_RATE_WINEDEBUG:-}" ] || cp "$out/debug.log" "$out/$name-$n-debug.log"
                 } >>"$failures_log" 2>&1
                 kill "$pid" 2>/dev/null
                 status=killed
@@ -239,7 +251,6 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
                 status=0
                 wait "$pid" || status=$?
                 outcome=ended-without-window
-                [ -z "${START_RATE_WINEDEBUG:-}" ] || cp "$out/debug.log" "$out/$name-$n-debug.log"
             fi
             printf '%d\t-\t%s\t%s\t-\t%s\t%s\n' "$n" "$outcome" "$status" "${explorers:--}" \
                 "${explorers_after:--}" >>"$log"
