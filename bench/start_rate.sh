@@ -2,8 +2,11 @@
 # How often a program started as the end-to-end tests start it shows no window: each of
 # tarvex1.exe and ruvane.exe is started STARTS times one after another in a Wine session of its
 # own, its titled window waited for (60 s at most), then closed with Alt+F4, and the process
-# waited for until it ends with 0. Prints per program the starts, the failures and their rate,
-# and the median, 90th percentile and maximum time to the window.
+# waited for until it ends. Prints per program the starts, those without a window (still running
+# after 60 s, or ended first) and their rate, the closes that did not end with 0, and the
+# median, 90th percentile and maximum time to the window. Each start is a line of <program>.tsv:
+# seconds to the window, outcome, exit code, seconds to end after Alt+F4, and the explorer.exe
+# processes of the prefix before the start and once the window showed.
 #   bench/start_rate.sh [win32|win64] [STARTS] [--beside] [--emulated] [--hold] [--gap]
 #     --beside    each start happens while another instance of the same program has its window
 #                 open, as when the tests start a second instance
@@ -21,7 +24,8 @@
 # "err+all,+seh,+process"); each start's output is kept beside its figures. A start that shows no
 # window is examined before it is killed: the prefix's Wine processes, each thread's state,
 # kernel wait channel and CPU time over two seconds (spinning or blocked), the X windows of that
-# title in any map state. Everything lands in build/start-rate/<arch>[-beside]/.
+# title in any map state. Everything lands in build/start-rate/<arch>[-emulated][-beside]
+# [-hold][-gap][-traced][-session]/, with the run's prefix in wine/ there.
 # Builds are not made here: cmake --preset ARCH && cmake --build --preset ARCH --target tarvex1
 # ruvane. Not part of the tests: the rates depend on the machine and on what else it is doing.
 set -uo pipefail
