@@ -17,93 +17,14 @@
 
 namespace {
 
-// The table as CreatePalette saw it, copied before it is freed.
-WORD tableVersion = 0;
-WORD tableEntryCount = 0;
-
-// Overrides: a description DescribePixelFormat writes instead of the real one, and a value
-// RealizePalette returns instead of its own.
-std::optional<PIXELFORMATDESCRIPTOR> describedFormat;
-std::optional<UINT> realizeResult;
-
-decltype(&ChoosePixelFormat) realChoosePixelFormat;
-decltype(&SetPixelFormat) realSetPixelFormat;
-decltype(&GetPixelFormat) realGetPixelFormat;
-decltype(&DescribePixelFormat) realDescribePixelFormat;
-decltype(&CreatePalette) realCreatePalette;
-decltype(&SelectPalette) realSelectPalette;
-decltype(&RealizePalette) realRealizePalette;
 decltype(&UpdateColors) realUpdateColors;
-decltype(&DeleteObject) realDeleteObject;
 decltype(&InvalidateRect) realInvalidateRect;
 void*(__cdecl* realMalloc)(std::size_t);
 void(__cdecl* realFree)(void*);
 
-int WINAPI RecordChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* format) {
-    const int result = realChoosePixelFormat(hdc, format);
-    RecordCall("ChoosePixelFormat", {Bits(hdc), Bits(format)}, Bits(result));
-    return result;
-}
-
-BOOL WINAPI RecordSetPixelFormat(HDC hdc, int index, const PIXELFORMATDESCRIPTOR* format) {
-    const BOOL result = realSetPixelFormat(hdc, index, format);
-    RecordCall("SetPixelFormat", {Bits(hdc), Bits(index), Bits(format)}, kAny);
-    return result;
-}
-
-int WINAPI RecordGetPixelFormat(HDC hdc) {
-    const int result = realGetPixelFormat(hdc);
-    RecordCall("GetPixelFormat", {Bits(hdc)}, Bits(result));
-    return result;
-}
-
-int WINAPI RecordDescribePixelFormat(HDC hdc, int index, UINT bytes,
-                                     PIXELFORMATDESCRIPTOR* format) {
-    int result;
-    if (describedFormat && format != nullptr) {
-        std::memcpy(format, &*describedFormat, std::min<UINT>(bytes, sizeof(*format)));
-        result = 1;
-    } else {
-        result = realDescribePixelFormat(hdc, index, bytes, format);
-    }
-    RecordCall("DescribePixelFormat", {Bits(hdc), Bits(index), Bits(bytes), Bits(format)}, kAny);
-    return result;
-}
-
-HPALETTE WINAPI RecordCreatePalette(const LOGPALETTE* table) {
-    if (RecordingCalls() && table != nullptr) {
-        tableVersion = table->palVersion;
-        tableEntryCount = table->palNumEntries;
-    }
-    HPALETTE result = realCreatePalette(table);
-    RecordCall("CreatePalette", {Bits(table)}, Bits(result));
-    return result;
-}
-
-HPALETTE WINAPI RecordSelectPalette(HDC hdc, HPALETTE palette, BOOL background) {
-    HPALETTE result = realSelectPalette(hdc, palette, background);
-    RecordCall("SelectPalette", {Bits(hdc), Bits(palette), Bits(background)}, kAny);
-    return result;
-}
-
-UINT WINAPI RecordRealizePalette(HDC hdc) {
-    UINT result = realRealizePalette(hdc);
-    if (realizeResult) {
-        result = *realizeResult;
-    }
-    RecordCall("RealizePalette", {Bits(hdc)}, Bits(result));
-    return result;
-}
-
 BOOL WINAPI RecordUpdateColors(HDC hdc) {
     const BOOL result = realUpdateColors(hdc);
     RecordCall("UpdateColors", {Bits(hdc)}, kAny);
-    return result;
-}
-
-BOOL WINAPI RecordDeleteObject(HGDIOBJ object) {
-    const BOOL result = realDeleteObject(object);
-    RecordCall("DeleteObject", {Bits(object)}, kAny);
     return result;
 }
 
@@ -139,17 +60,9 @@ class Recorders : public testing::Environment {
     }
 
     void SetUp() override {
-        RedirectImport("gdi32.dll", "ChoosePixelFormat", &RecordChoosePixelFormat,
-                       &realChoosePixelFormat);
-        RedirectImport("gdi32.dll", "SetPixelFormat", &RecordSetPixelFormat, &realSetPixelFormat);
-        RedirectImport("gdi32.dll", "GetPixelFormat", &RecordGetPixelFormat, &realGetPixelFormat);
-        RedirectImport("gdi32.dll", "DescribePixelFormat", &RecordDescribePixelFormat,
-                       &realDescribePixelFormat);
-        RedirectImport("gdi32.dll", "CreatePalette", &RecordCreatePalette, &realCreatePalette);
-        RedirectImport("gdi32.dll", "SelectPalette", &RecordSelectPalette, &realSelectPalette);
-        RedirectImport("gdi32.dll", "RealizePalette", &RecordRealizePalette, &realRealizePalette);
+        RecordPixelFormatCalls();
+        RecordPaletteCalls();
         RedirectImport("gdi32.dll", "UpdateColors", &RecordUpdateColors, &realUpdateColors);
-        RedirectImport("gdi32.dll", "DeleteObject", &RecordDeleteObject, &realDeleteObject);
         RedirectImport("user32.dll", "InvalidateRect", &RecordInvalidateRect, &realInvalidateRect);
         RedirectImport("msvcrt.dll", "malloc", &RecordMalloc, &realMalloc);
         RedirectImport("msvcrt.dll", "free", &RecordFree, &realFree);
@@ -217,8 +130,8 @@ class PixelFormatTest : public testing::Test {
     }
 
     static void StartRecording() {
-        tableVersion = 0;
-        tableEntryCount = 0;
+        paletteTableVersion = 0;
+        paletteTableEntries = 0;
         StartRecordingCalls();
     }
 
@@ -380,8 +293,8 @@ TEST_F(PixelFormatTest, PaletteFormatIsBuiltSelectedRealizedAndItsTableFreed) {
         {"RealizePalette", {Bits(hdc), kAny, kAny, kAny}, kAny},
         {"free", {table, kAny, kAny, kAny}, kAny},
     }));
-    EXPECT_EQ(tableVersion, 0x300);
-    EXPECT_EQ(tableEntryCount, 256);
+    EXPECT_EQ(paletteTableVersion, 0x300);
+    EXPECT_EQ(paletteTableEntries, 256);
     EXPECT_EQ(CurrentPalette(), palette);
 
     const std::vector<PALETTEENTRY> entries = EntriesOf(palette);
@@ -474,8 +387,8 @@ TEST_P(PaletteForFormat, BuildsThePaletteTheDescriptionNeeds) {
         {"RealizePalette", {Bits(hdc), kAny, kAny, kAny}, kAny},
         {"free", {table, kAny, kAny, kAny}, kAny},
     }));
-    EXPECT_EQ(tableVersion, 0x300);
-    EXPECT_EQ(tableEntryCount, c.entryCount);
+    EXPECT_EQ(paletteTableVersion, 0x300);
+    EXPECT_EQ(paletteTableEntries, c.entryCount);
     EXPECT_EQ(CurrentPalette(), palette);
 
     const std::vector<PALETTEENTRY> entries = EntriesOf(palette);

@@ -439,65 +439,13 @@ TEST_F(ViewerWindowWithPalette, DestroyDeletesThePalette) {
 // InitGlState's own calls and their arguments are the host tests' (view_scene_test); here they
 // only show where InitGlState runs.
 
-// The substitute for the description of the format set, while a test asks for one.
-std::optional<PIXELFORMATDESCRIPTOR> describedFormat;
-
 // The previous targets of this module's imports: the platform's functions, or the recorders of
 // other tests put in first.
-decltype(&GetPixelFormat) nextGetPixelFormat;
-decltype(&DescribePixelFormat) nextDescribePixelFormat;
-decltype(&CreatePalette) nextCreatePalette;
-decltype(&SelectPalette) nextSelectPalette;
-decltype(&RealizePalette) nextRealizePalette;
-decltype(&DeleteObject) nextDeleteObject;
 decltype(&glEnable) nextGlEnable;
 decltype(&glFrontFace) nextGlFrontFace;
 decltype(&glPolygonMode) nextGlPolygonMode;
 decltype(&glClearColor) nextGlClearColor;
 decltype(&glColor3f) nextGlColor3f;
-
-int WINAPI RecordGetPixelFormat(HDC hdc) {
-    const int result = nextGetPixelFormat(hdc);
-    RecordCall("GetPixelFormat", {Bits(hdc)}, Bits(result));
-    return result;
-}
-
-int WINAPI RecordDescribePixelFormat(HDC hdc, int index, UINT bytes,
-                                     PIXELFORMATDESCRIPTOR* format) {
-    int result;
-    if (describedFormat && format != nullptr) {
-        std::memcpy(format, &*describedFormat, std::min<UINT>(bytes, sizeof(*format)));
-        result = 1;
-    } else {
-        result = nextDescribePixelFormat(hdc, index, bytes, format);
-    }
-    RecordCall("DescribePixelFormat", {Bits(hdc), Bits(index), Bits(bytes), Bits(format)}, kAny);
-    return result;
-}
-
-HPALETTE WINAPI RecordCreatePalette(const LOGPALETTE* table) {
-    HPALETTE result = nextCreatePalette(table);
-    RecordCall("CreatePalette", {Bits(table)}, Bits(result));
-    return result;
-}
-
-HPALETTE WINAPI RecordSelectPalette(HDC hdc, HPALETTE palette, BOOL background) {
-    HPALETTE result = nextSelectPalette(hdc, palette, background);
-    RecordCall("SelectPalette", {Bits(hdc), Bits(palette), Bits(background)}, kAny);
-    return result;
-}
-
-UINT WINAPI RecordRealizePalette(HDC hdc) {
-    const UINT result = nextRealizePalette(hdc);
-    RecordCall("RealizePalette", {Bits(hdc)}, kAny);
-    return result;
-}
-
-BOOL WINAPI RecordDeleteObject(HGDIOBJ object) {
-    const BOOL result = nextDeleteObject(object);
-    RecordCall("DeleteObject", {Bits(object)}, kAny);
-    return result;
-}
 
 void APIENTRY RecordGlEnable(GLenum capability) {
     RecordCall("glEnable", {capability}, kAny);
@@ -528,13 +476,7 @@ class SetUpAndTakeDownRecorders : public testing::Environment {
   public:
     void SetUp() override {
         RecordWindowContextCalls();
-        RedirectImport("gdi32.dll", "GetPixelFormat", &RecordGetPixelFormat, &nextGetPixelFormat);
-        RedirectImport("gdi32.dll", "DescribePixelFormat", &RecordDescribePixelFormat,
-                       &nextDescribePixelFormat);
-        RedirectImport("gdi32.dll", "CreatePalette", &RecordCreatePalette, &nextCreatePalette);
-        RedirectImport("gdi32.dll", "SelectPalette", &RecordSelectPalette, &nextSelectPalette);
-        RedirectImport("gdi32.dll", "RealizePalette", &RecordRealizePalette, &nextRealizePalette);
-        RedirectImport("gdi32.dll", "DeleteObject", &RecordDeleteObject, &nextDeleteObject);
+        RecordPaletteCalls();
         RedirectImport("opengl32.dll", "glEnable", &RecordGlEnable, &nextGlEnable);
         RedirectImport("opengl32.dll", "glFrontFace", &RecordGlFrontFace, &nextGlFrontFace);
         RedirectImport("opengl32.dll", "glPolygonMode", &RecordGlPolygonMode, &nextGlPolygonMode);

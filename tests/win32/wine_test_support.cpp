@@ -135,7 +135,69 @@ void WINAPI RecordPostQuitMessage(int code) {
     nextPostQuitMessage(code);
 }
 
+decltype(&GetPixelFormat) nextGetPixelFormat;
+decltype(&DescribePixelFormat) nextDescribePixelFormat;
+decltype(&CreatePalette) nextCreatePalette;
+decltype(&SelectPalette) nextSelectPalette;
+decltype(&RealizePalette) nextRealizePalette;
+decltype(&DeleteObject) nextDeleteObject;
+
+int WINAPI RecordGetPixelFormat(HDC hdc) {
+    const int result = nextGetPixelFormat(hdc);
+    RecordCall("GetPixelFormat", {Bits(hdc)}, Bits(result));
+    return result;
+}
+
+int WINAPI RecordDescribePixelFormat(HDC hdc, int index, UINT bytes,
+                                     PIXELFORMATDESCRIPTOR* format) {
+    int result;
+    if (describedFormat && format != nullptr) {
+        std::memcpy(format, &*describedFormat, std::min<UINT>(bytes, sizeof(*format)));
+        result = 1;
+    } else {
+        result = nextDescribePixelFormat(hdc, index, bytes, format);
+    }
+    RecordCall("DescribePixelFormat", {Bits(hdc), Bits(index), Bits(bytes), Bits(format)}, kAny);
+    return result;
+}
+
+HPALETTE WINAPI RecordCreatePalette(const LOGPALETTE* table) {
+    if (RecordingCalls() && table != nullptr) {
+        paletteTableVersion = table->palVersion;
+        paletteTableEntries = table->palNumEntries;
+    }
+    HPALETTE result = nextCreatePalette(table);
+    RecordCall("CreatePalette", {Bits(table)}, Bits(result));
+    return result;
+}
+
+HPALETTE WINAPI RecordSelectPalette(HDC hdc, HPALETTE palette, BOOL background) {
+    HPALETTE result = nextSelectPalette(hdc, palette, background);
+    RecordCall("SelectPalette", {Bits(hdc), Bits(palette), Bits(background)}, kAny);
+    return result;
+}
+
+UINT WINAPI RecordRealizePalette(HDC hdc) {
+    UINT result = nextRealizePalette(hdc);
+    if (realizeResult) {
+        result = *realizeResult;
+    }
+    RecordCall("RealizePalette", {Bits(hdc)}, Bits(result));
+    return result;
+}
+
+BOOL WINAPI RecordDeleteObject(HGDIOBJ object) {
+    const BOOL result = nextDeleteObject(object);
+    RecordCall("DeleteObject", {Bits(object)}, kAny);
+    return result;
+}
+
 } // namespace
+
+std::optional<PIXELFORMATDESCRIPTOR> describedFormat;
+std::optional<UINT> realizeResult;
+WORD paletteTableVersion = 0;
+WORD paletteTableEntries = 0;
 
 Call::Call(const char* name, std::initializer_list<std::uintptr_t> given, std::uintptr_t returned)
     : function(name), result(returned) {
@@ -193,17 +255,31 @@ testing::AssertionResult CallsAre(const std::vector<Call>& expected) {
            << failure << "\nrecorded:" << (got.empty() ? " nothing" : all);
 }
 
-void RecordWindowContextCalls() {
-    RedirectImport("user32.dll", "GetDC", &RecordGetDC, &nextGetDC);
+void RecordPixelFormatCalls() {
     RedirectImport("gdi32.dll", "ChoosePixelFormat", &RecordChoosePixelFormat,
                    &nextChoosePixelFormat);
     RedirectImport("gdi32.dll", "SetPixelFormat", &RecordSetPixelFormat, &nextSetPixelFormat);
+}
+
+void RecordWindowContextCalls() {
+    RedirectImport("user32.dll", "GetDC", &RecordGetDC, &nextGetDC);
+    RecordPixelFormatCalls();
     RedirectImport("opengl32.dll", "wglCreateContext", &RecordWglCreateContext,
                    &nextWglCreateContext);
     RedirectImport("opengl32.dll", "wglMakeCurrent", &RecordWglMakeCurrent, &nextWglMakeCurrent);
     RedirectImport("opengl32.dll", "wglDeleteContext", &RecordWglDeleteContext,
                    &nextWglDeleteContext);
     RedirectImport("user32.dll", "PostQuitMessage", &RecordPostQuitMessage, &nextPostQuitMessage);
+}
+
+void RecordPaletteCalls() {
+    RedirectImport("gdi32.dll", "GetPixelFormat", &RecordGetPixelFormat, &nextGetPixelFormat);
+    RedirectImport("gdi32.dll", "DescribePixelFormat", &RecordDescribePixelFormat,
+                   &nextDescribePixelFormat);
+    RedirectImport("gdi32.dll", "CreatePalette", &RecordCreatePalette, &nextCreatePalette);
+    RedirectImport("gdi32.dll", "SelectPalette", &RecordSelectPalette, &nextSelectPalette);
+    RedirectImport("gdi32.dll", "RealizePalette", &RecordRealizePalette, &nextRealizePalette);
+    RedirectImport("gdi32.dll", "DeleteObject", &RecordDeleteObject, &nextDeleteObject);
 }
 
 const PIXELFORMATDESCRIPTOR& RequestedPixelFormat() {

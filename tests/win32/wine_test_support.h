@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -141,6 +142,9 @@ std::span<const Call> RecordedCalls();
 // first difference and lists the whole recording.
 testing::AssertionResult CallsAre(const std::vector<Call>& expected);
 
+// Records this module's calls of ChoosePixelFormat and SetPixelFormat. Once per process.
+void RecordPixelFormatCalls();
+
 // Redirects this module's imports of the calls with which both programs' windows take their
 // device context, set its pixel format, bind and release the rendering context and post the
 // quit message through recorders: GetDC, ChoosePixelFormat, SetPixelFormat, wglCreateContext,
@@ -149,6 +153,20 @@ void RecordWindowContextCalls();
 
 // The descriptor that the last recorded ChoosePixelFormat call was given, as it was then.
 const PIXELFORMATDESCRIPTOR& RequestedPixelFormat();
+
+// Records this module's calls of the palette functions (GetPixelFormat, DescribePixelFormat,
+// CreatePalette, SelectPalette, RealizePalette, DeleteObject), once, for the whole test program.
+void RecordPaletteCalls();
+
+// What the palette recorders answer instead of the platform, while set: the description that
+// DescribePixelFormat writes, and the entry count that RealizePalette returns.
+extern std::optional<PIXELFORMATDESCRIPTOR> describedFormat;
+extern std::optional<UINT> realizeResult;
+
+// The table that CreatePalette was last given while calls were recorded, copied before the code
+// under test frees it.
+extern WORD paletteTableVersion;
+extern WORD paletteTableEntries;
 
 // A class procedure for a test window that runs `procedure` for every message and records the
 // calls made while it handles `message`, and only those, leaving out the creation and showing
