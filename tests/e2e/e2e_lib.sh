@@ -88,7 +88,7 @@ launch() {
         pid=$!
         deadline=$((SECONDS + 60))
         while [ $SECONDS -lt $deadline ]; do
-            window=$(comm -13 <(echo "$before") <(shown "$2") | head -n 1)
+            window=$(unclaimed_window "$2" "$before")
             [ -n "$window" ] && break
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
@@ -101,6 +101,26 @@ launch() {
     done
     launched_pid=$pid
     launched_window=$window
+    [ -z "$window" ] || e2e_claimed+=" $(window_pid "$window")"
+}
+
+# The Unix processes whose windows launch has handed out. A window is told by its process,
+# since Wine may unmap a program's window for a moment while it sets up its context.
+e2e_claimed=
+
+window_pid() { # window_pid WINDOW: the Unix process that owns the X window, as Wine records it
+    xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p'
+}
+
+# unclaimed_window TITLE BEFORE: prints a shown window of that title that is neither in BEFORE
+# nor owned by a process whose window launch has handed out already.
+unclaimed_window() {
+    local window owner
+    for window in $(comm -13 <(echo "$2") <(shown "$1")); do
+        owner=$(window_pid "$window")
+        [ -n "$owner" ] || continue
+        [[ " $e2e_claimed " = *" $owner "* ]] || { echo "$window"; return 0; }
+    done
 }
 
 # start_program EXE TITLE [CHECK ARGS...]: launch, for the program a test drives (e2e_pid and

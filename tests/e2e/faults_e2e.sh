@@ -52,7 +52,8 @@ two_instances() {
     first_pid=$launched_pid first=$launched_window
     launch "$tarvex1" Tarvex
     second_pid=$launched_pid second=$launched_window
-    check "two tarvex1 windows open ($first, $second)" [ -n "$first" ] && [ -n "$second" ]
+    check "two tarvex1 windows open ($first, $second)" \
+        [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
     xdotool windowmove "$second" 400 100 2>/dev/null
     wait_for 30 "the first tarvex1's square" drawing "$first" Tarvex red
     wait_for 30 "the second tarvex1's square" drawing "$second" Tarvex red
@@ -71,7 +72,8 @@ two_instances() {
     first_pid=$launched_pid first=$launched_window
     launch "$ruvane" "Robot Ruvane"
     second_pid=$launched_pid second=$launched_window
-    check "two ruvane windows open ($first, $second)" [ -n "$first" ] && [ -n "$second" ]
+    check "two ruvane windows open ($first, $second)" \
+        [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
     wait_for 30 "the second ruvane's part" drawing "$second" "Robot Ruvane" "$grey"
     check "both ruvane windows answer" answering "Robot Ruvane" 2
     check "the ruvane on top draws its part" \
@@ -108,7 +110,8 @@ no_context() {
     resize "$first" 300 500 Tarvex 1
     launch "$tarvex1" Tarvex
     second_pid=$launched_pid second=$launched_window
-    check "$kind: a second tarvex1 opens beside the first" [ -n "$second" ]
+    check "$kind: a second tarvex1 opens beside the first" \
+        [ -n "$second" ] && [ "$second" != "$first" ]
     wait_for 30 "an answer from both tarvex1" answering Tarvex 2
     check "$kind: both tarvex1 answer after keys and resizes" answering Tarvex 2
     xdotool windowfocus --sync "$second" key alt+F4
@@ -144,7 +147,8 @@ no_context() {
     check "$kind: OK closes the dialog" no_window "About OpenGL"
     launch "$ruvane" "Robot Ruvane"
     second_pid=$launched_pid second=$launched_window
-    check "$kind: a second ruvane opens beside the first" [ -n "$second" ]
+    check "$kind: a second ruvane opens beside the first" \
+        [ -n "$second" ] && [ "$second" != "$first" ]
     wait_for 30 "an answer from both ruvane" answering "Robot Ruvane" 2
     check "$kind: both ruvane answer after keys, commands and resizes" \
         answering "Robot Ruvane" 2

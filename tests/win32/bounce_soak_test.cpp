@@ -68,6 +68,7 @@ class BounceSoak : public testing::Test {
   protected:
     void SetUp() override {
         bounceState = kInitialBounceState;
+        LoadFrameCursors();
         hwnd = CreateSoakWindow();
         ASSERT_NE(hwnd, nullptr);
         ASSERT_NE(hRenderContext, nullptr);

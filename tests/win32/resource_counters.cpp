@@ -2,6 +2,7 @@
 // and GetProcessHandleCount answer 0 whatever the process holds.
 #include "resource_counters.h"
 
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -103,6 +104,13 @@ ResourceCounts CountResources() {
     counts.reportedUser = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     GetProcessHandleCount(GetCurrentProcess(), &counts.reportedHandles);
     return counts;
+}
+
+void LoadFrameCursors() {
+    for (const char* cursor :
+         {IDC_ARROW, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL}) {
+        LoadCursorA(nullptr, cursor);
+    }
 }
 
 std::string Describe(const ResourceCounts& counts) {

@@ -23,6 +23,11 @@ struct ResourceCounts {
 
 ResourceCounts CountResources();
 
+// Loads the system cursors that the default window procedure shows over a window's frame and
+// caption. The platform loads each on first use, when the pointer happens to lie there, and keeps
+// it for the life of the process: a test that counts objects around resizes loads them first.
+void LoadFrameCursors();
+
 // "gdi 24, windows 2, ..." for failure messages.
 std::string Describe(const ResourceCounts& counts);
 

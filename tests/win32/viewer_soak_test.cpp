@@ -123,6 +123,7 @@ class ViewerSoak : public testing::Test {
     void SetUp() override {
         hAppInstance = GetModuleHandleA(nullptr);
         viewState = {0.0f, 0.0f, PartKind::Cylinder};
+        LoadFrameCursors();
         hwnd = CreateSoakWindow();
         ASSERT_NE(hwnd, nullptr);
         ASSERT_NE(hRenderContext, nullptr);
