@@ -19,27 +19,15 @@ out=$PWD/docs/screenshots
 mkdir -p "$out"
 frames=$(mktemp -d)
 screen=$(mktemp -d)
-xvfb=
 
 stop() {
     wine_session_stop
-    [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; }
     rm -rf "$frames" "$screen"
 }
 # The animations' frames are copies of Xvfb's framebuffer, which it keeps in a file: a copy takes
 # milliseconds where an import takes a tenth of a second or, on a busy machine, half a second.
 # The framebuffer holds the pointer too, unless there is none; a small screen keeps each copy small.
-display=$(wine_session_free_display)
-Xvfb ":$display" -screen 0 640x560x24 -fbdir "$screen" -nocursor -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap stop EXIT
-export DISPLAY=:$display
-for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdpyinfo >/dev/null 2>&1 || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
-wine_session_start
+wine_session_start --xvfb --xvfb-args "-screen 0 640x560x24 -fbdir $screen -nocursor"
 trap stop EXIT # in place of the session's own
 # The end-to-end helpers' folder for their own screenshots, removed with the frames.
 E2E_SHOTS=$frames source tests/e2e/e2e_lib.sh

@@ -31,7 +31,6 @@ stage() {
         "$@" || code=$?
         # Not in a pipeline, whose `times` would be a new process's own.
         times >"$logs/$name.times"
-        tail -n 1 "$logs/$name.times" >"$logs/$name.cpu"
         exit "$code"
     ) >"$log" 2>&1 || status=$?
     echo "$(elapsed) $status" >"$logs/$name.end"
@@ -51,7 +50,7 @@ stage() {
 
 # summary_of LOG: the line a runner closed the log with, if any.
 summary_of() {
-    grep -E '^(100% tests passed|[0-9]+% tests passed|[0-9]+ passed, [0-9]+ failed)' "$1" |
+    grep -E '^([0-9]+% tests passed|[0-9]+ passed, [0-9]+ failed)' "$1" |
         tail -n 1 || true
 }
 
@@ -117,9 +116,10 @@ for start in "$logs"/*.start; do
     read -r begun <"$start"
     end='?' status='?' cpu=''
     [ ! -e "$logs/$name.end" ] || read -r end status <"$logs/$name.end"
-    [ ! -e "$logs/$name.cpu" ] || cpu=$(cat "$logs/$name.cpu")
+    [ ! -e "$logs/$name.times" ] || cpu=$(tail -n 1 "$logs/$name.times")
     [ "$status" = 0 ] && result=passed || result="FAILED"
-    # `times` gives "XmY.YYYs XmY.YYYs": the user and system time of the stage's processes.
+    # The last line of `times`, "XmY.YYYs XmY.YYYs": the user and system time of the stage's
+    # processes.
     awk -v name="$name" -v begun="$begun" -v end="$end" -v result="$result" -v cpu="$cpu" '
         function seconds(t) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }
         BEGIN {

@@ -54,18 +54,6 @@ wine_session_emulated() {
     [ "$WINE_SESSION_ARCH" = win32 ] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
 }
 
-# A display number no X server uses, for callers that start their own server.
-wine_session_free_display() {
-    local n
-    for n in $(seq 91 199); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-            echo "$n"
-            return 0
-        fi
-    done
-    return 1
-}
-
 # wine_session_xvfb ARGS...: an Xvfb display; sets DISPLAY. Xvfb picks the number itself and
 # writes it once it accepts connections, so sessions started side by side never race for one.
 wine_session_xvfb() {

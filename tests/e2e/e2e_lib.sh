@@ -46,9 +46,10 @@ wait_for() {
     done
 }
 
-# shown TITLE: prints the ids of the shown X windows of that title, sorted.
+# shown TITLE: prints the ids of the shown X windows of that title, sorted; none is no failure,
+# for the scripts that run with errexit.
 shown() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sort
+    { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | sort
 }
 
 # find_window TITLE [SECONDS]: prints the id of a shown X window of that title, waiting up to
@@ -158,9 +159,13 @@ drawn_after() {
         wait_for 30 "a still picture after \"$*\"" still_picture
 }
 
+same_picture() { # same_picture A B: whether two images have no pixel that differs
+    [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
+}
+
 differs_from() { # differs_from IMAGE: whether the program's window shows something else now
     import -window "$e2e_window" "$e2e_shots/now.png" 2>/dev/null &&
-        [ "$(compare -metric AE "$1" "$e2e_shots/now.png" null: 2>&1)" != 0 ]
+        ! same_picture "$1" "$e2e_shots/now.png"
 }
 
 # still_picture: whether two screenshots of the program's window a moment apart are the same;
@@ -169,7 +174,7 @@ still_picture() {
     import -window "$e2e_window" "$e2e_shots/still-a.png" 2>/dev/null || return 1
     sleep 0.3
     import -window "$e2e_window" "$e2e_shots/still-b.png" 2>/dev/null &&
-        [ "$(compare -metric AE "$e2e_shots/still-a.png" "$e2e_shots/still-b.png" null: 2>&1)" = 0 ]
+        same_picture "$e2e_shots/still-a.png" "$e2e_shots/still-b.png"
 }
 
 # new_window BEFORE: prints the first shown window that is not in BEFORE (ids, one a line, as

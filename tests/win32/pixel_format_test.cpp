@@ -238,27 +238,6 @@ TEST_F(PixelFormatTest, DeviceContextWithoutFormatGetsNoPalette) {
     }));
 }
 
-// A description with the given colour layout, by default one that needs a palette.
-PIXELFORMATDESCRIPTOR PaletteFormat(std::uint8_t colourBits, std::uint8_t redBits,
-                                    std::uint8_t redShift, std::uint8_t greenBits,
-                                    std::uint8_t greenShift, std::uint8_t blueBits,
-                                    std::uint8_t blueShift,
-                                    DWORD flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL |
-                                                  PFD_DOUBLEBUFFER | PFD_NEED_PALETTE) {
-    PIXELFORMATDESCRIPTOR format = {};
-    format.nSize = sizeof(format);
-    format.nVersion = 1;
-    format.dwFlags = flags;
-    format.cColorBits = colourBits;
-    format.cRedBits = redBits;
-    format.cRedShift = redShift;
-    format.cGreenBits = greenBits;
-    format.cGreenShift = greenShift;
-    format.cBlueBits = blueBits;
-    format.cBlueShift = blueShift;
-    return format;
-}
-
 constexpr std::uint8_t kThreeBitLevels[8] = {0, 36, 72, 109, 145, 182, 218, 255};
 constexpr std::uint8_t kTwoBitLevels[4] = {0, 85, 170, 255};
 

@@ -354,17 +354,8 @@ UINT WINAPI CountedRealizePalette(HDC hdc) {
 // The description of an 8-bit palette-based format with 3-3-2 colour fields, which Wine never
 // offers.
 PIXELFORMATDESCRIPTOR PaletteBasedFormat() {
-    PIXELFORMATDESCRIPTOR description = {};
-    description.nSize = sizeof description;
-    description.nVersion = 1;
-    description.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_NEED_PALETTE;
-    description.cColorBits = 8;
-    description.cRedBits = 3;
-    description.cGreenBits = 3;
-    description.cGreenShift = 3;
-    description.cBlueBits = 2;
-    description.cBlueShift = 6;
-    return description;
+    return PaletteFormat(8, 3, 0, 3, 3, 2, 6,
+                         PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_NEED_PALETTE);
 }
 
 // The viewer's window with the palette a 3-3-2 palette-based format would have given it: Wine

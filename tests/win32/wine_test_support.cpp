@@ -272,6 +272,24 @@ void RecordWindowContextCalls() {
     RedirectImport("user32.dll", "PostQuitMessage", &RecordPostQuitMessage, &nextPostQuitMessage);
 }
 
+PIXELFORMATDESCRIPTOR PaletteFormat(std::uint8_t colourBits, std::uint8_t redBits,
+                                    std::uint8_t redShift, std::uint8_t greenBits,
+                                    std::uint8_t greenShift, std::uint8_t blueBits,
+                                    std::uint8_t blueShift, DWORD flags) {
+    PIXELFORMATDESCRIPTOR format = {};
+    format.nSize = sizeof(format);
+    format.nVersion = 1;
+    format.dwFlags = flags;
+    format.cColorBits = colourBits;
+    format.cRedBits = redBits;
+    format.cRedShift = redShift;
+    format.cGreenBits = greenBits;
+    format.cGreenShift = greenShift;
+    format.cBlueBits = blueBits;
+    format.cBlueShift = blueShift;
+    return format;
+}
+
 void RecordPaletteCalls() {
     RedirectImport("gdi32.dll", "GetPixelFormat", &RecordGetPixelFormat, &nextGetPixelFormat);
     RedirectImport("gdi32.dll", "DescribePixelFormat", &RecordDescribePixelFormat,

@@ -154,6 +154,14 @@ void RecordWindowContextCalls();
 // The descriptor that the last recorded ChoosePixelFormat call was given, as it was then.
 const PIXELFORMATDESCRIPTOR& RequestedPixelFormat();
 
+// A pixel format description with the given colour layout, by default one that needs a palette.
+PIXELFORMATDESCRIPTOR PaletteFormat(std::uint8_t colourBits, std::uint8_t redBits,
+                                    std::uint8_t redShift, std::uint8_t greenBits,
+                                    std::uint8_t greenShift, std::uint8_t blueBits,
+                                    std::uint8_t blueShift,
+                                    DWORD flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL |
+                                                  PFD_DOUBLEBUFFER | PFD_NEED_PALETTE);
+
 // Records this module's calls of the palette functions (GetPixelFormat, DescribePixelFormat,
 // CreatePalette, SelectPalette, RealizePalette, DeleteObject), once, for the whole test program.
 void RecordPaletteCalls();
