@@ -1,6 +1,6 @@
 // Runs a program's own entry point and window procedure with its main window watched: when the
-// first frame is swapped (and when each step of the start-up before it ends), how many timer
-// messages arrive and advance the model, what a frame costs.
+// first frame is swapped (and when each step of the start-up before it ends) and the CPU time
+// that took, how many timer messages arrive and advance the model, what a frame costs.
 //   harness [--ticks SECONDS] [--frames COUNT] [--drive timer|key] [--command ID]...
 //           [--breakdown FRAMES] [--block-seconds S] [--block-frames N]
 //           [--turns NAME --turn I --turn-count N]
@@ -64,8 +64,8 @@ WNDPROC programProc = nullptr;
 double mainUnixSeconds = 0.0, createBeginUnixSeconds = 0.0, createEndUnixSeconds = 0.0;
 double firstPaintBeginUnixSeconds = 0.0, firstSwapUnixSeconds = 0.0;
 bool firstSwapSeen = false;
-// The start-up's time spent runnable but kept off the CPU by other processes.
-double firstSwapWaitingSeconds = 0.0;
+// The start-up's time on the CPU: this process's threads', and its servers' so far.
+double firstSwapCpuSeconds = 0.0, firstSwapServersCpuSeconds = 0.0;
 SIZE_T mainWorkingSet = 0, firstSwapPeakWorkingSet = 0;
 bool ticking = false;
 double tickStart = 0.0, tickCpuStart = 0.0, tickProcessCpuStart = 0.0;
@@ -105,9 +105,8 @@ double ProcessCpuSeconds() {
     return FileTimeSeconds(kernel) + FileTimeSeconds(user);
 }
 
-// The first two numbers of a Linux schedstat file: nanoseconds on the CPU, and nanoseconds
-// runnable but waiting for a CPU.
-bool ReadSchedstat(const char* path, std::uint64_t* onCpu, std::uint64_t* waiting) {
+// The first number of a Linux schedstat file: nanoseconds on the CPU.
+bool ReadSchedstat(const char* path, std::uint64_t* onCpu) {
     HANDLE hFile = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
@@ -118,61 +117,63 @@ bool ReadSchedstat(const char* path, std::uint64_t* onCpu, std::uint64_t* waitin
     const bool read = ReadFile(hFile, text, sizeof text - 1, &length, nullptr) && length > 0;
     CloseHandle(hFile);
     if (read) {
-        char* end = nullptr;
-        *onCpu = std::strtoull(text, &end, 10);
-        *waiting = std::strtoull(end, nullptr, 10);
+        *onCpu = std::strtoull(text, nullptr, 10);
     }
     return read;
 }
 
-// Time on the CPU of every thread of the process, Mesa's own included, to the nanosecond, and
-// its threads' time waiting for a CPU. Under Wine a process is a Linux process whose /proc is on
-// drive Z:, but "self" there would be the wineserver, which opens files for its clients: the
-// launcher passes the Unix process id in BENCH_UNIX_PID. Without it (Windows), the process times.
-bool schedstatClock = false;
-char taskFolder[64] = {};
-
-void ThreadsSchedstat(double* onCpuSeconds, double* waitingSeconds) {
+// Time on the CPU of every thread of a Unix process (the /proc folder of its threads), to the
+// nanosecond.
+double ThreadsCpuSeconds(const char* folder) {
     char pattern[96];
-    std::snprintf(pattern, sizeof pattern, "%s\\*", taskFolder);
+    std::snprintf(pattern, sizeof pattern, "%s\\*", folder);
     WIN32_FIND_DATAA found;
     HANDLE hFind = FindFirstFileA(pattern, &found);
-    std::uint64_t onCpu = 0, waiting = 0;
+    std::uint64_t onCpu = 0;
     if (hFind != INVALID_HANDLE_VALUE) {
         do {
             if (found.cFileName[0] == '.') {
                 continue;
             }
             char path[MAX_PATH];
-            std::snprintf(path, sizeof path, "%s\\%s\\schedstat", taskFolder, found.cFileName);
-            std::uint64_t threadOnCpu = 0, threadWaiting = 0;
-            if (ReadSchedstat(path, &threadOnCpu, &threadWaiting)) {
+            std::snprintf(path, sizeof path, "%s\\%s\\schedstat", folder, found.cFileName);
+            std::uint64_t threadOnCpu = 0;
+            if (ReadSchedstat(path, &threadOnCpu)) {
                 onCpu += threadOnCpu;
-                waiting += threadWaiting;
             }
         } while (FindNextFileA(hFind, &found));
         FindClose(hFind);
     }
-    *onCpuSeconds = double(onCpu) * 1e-9;
-    *waitingSeconds = double(waiting) * 1e-9;
+    return double(onCpu) * 1e-9;
 }
+
+// This process's threads, Mesa's own included. Under Wine a process is a Linux process whose
+// /proc is on drive Z:, but "self" there would be the wineserver, which opens files for its
+// clients: the launcher passes the Unix process id in BENCH_UNIX_PID. Without it (Windows), the
+// process times.
+bool schedstatClock = false;
+char taskFolder[64] = {};
 
 double CpuSeconds() {
-    if (!schedstatClock) {
-        return ProcessCpuSeconds();
-    }
-    double onCpu, waiting;
-    ThreadsSchedstat(&onCpu, &waiting);
-    return onCpu;
+    return schedstatClock ? ThreadsCpuSeconds(taskFolder) : ProcessCpuSeconds();
 }
 
-// Since the process began; 0 where there is no schedstat.
-double WaitingForCpuSeconds() {
-    double onCpu = 0.0, waiting = 0.0;
-    if (schedstatClock) {
-        ThreadsSchedstat(&onCpu, &waiting);
+// The processes that serve this one's start-up, the wineserver and the X server, whose Unix ids
+// the launcher passes in BENCH_SERVER_PIDS: their threads' time on the CPU so far, which the
+// launcher also reads just before it starts this process. 0 without them.
+double ServersCpuSeconds() {
+    char pids[128] = {};
+    const DWORD length = GetEnvironmentVariableA("BENCH_SERVER_PIDS", pids, sizeof pids);
+    if (length == 0 || length >= sizeof pids) {
+        return 0.0;
     }
-    return waiting;
+    double onCpu = 0.0;
+    for (char* pid = std::strtok(pids, " "); pid != nullptr; pid = std::strtok(nullptr, " ")) {
+        char folder[64];
+        std::snprintf(folder, sizeof folder, "Z:\\proc\\%s\\task", pid);
+        onCpu += ThreadsCpuSeconds(folder);
+    }
+    return onCpu;
 }
 
 // Uses the threads' schedstat clock when BENCH_UNIX_PID names a process that has one.
@@ -362,7 +363,8 @@ LRESULT CALLBACK WatchingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             firstSwapSeen = true;
             firstSwapUnixSeconds = UnixSeconds();
             firstSwapPeakWorkingSet = PeakWorkingSet();
-            firstSwapWaitingSeconds = WaitingForCpuSeconds();
+            firstSwapCpuSeconds = CpuSeconds();
+            firstSwapServersCpuSeconds = ServersCpuSeconds();
             if (options.tickSeconds > 0.0 || options.frames > 0 || options.breakdownFrames > 0) {
                 SetTimer(nullptr, 0, UINT(kWarmUpSeconds * 1000), EndWarmUp);
             } else {
@@ -536,7 +538,8 @@ int main(int argc, char** argv) {
     std::printf("create_end_unix %.6f\n", createEndUnixSeconds);
     std::printf("first_paint_begin_unix %.6f\n", firstPaintBeginUnixSeconds);
     std::printf("first_swap_unix %.6f\n", firstSwapUnixSeconds);
-    std::printf("first_swap_waiting_s %.6f\n", firstSwapWaitingSeconds);
+    std::printf("first_swap_cpu_s %.6f\n", firstSwapCpuSeconds);
+    std::printf("first_swap_servers_cpu_s %.6f\n", firstSwapServersCpuSeconds);
     std::printf("main_peak_working_set %lu\n", static_cast<unsigned long>(mainWorkingSet));
     std::printf("first_swap_peak_working_set %lu\n",
                 static_cast<unsigned long>(firstSwapPeakWorkingSet));

@@ -12,10 +12,11 @@
 # BENCH_TICK_SECONDS, BENCH_FRAMES, BENCH_BREAKDOWN_FRAMES, BENCH_STARTS (extra start-only
 # launches), BENCH_PROCESSES (measuring processes of each per run), BENCH_BLOCK_SECONDS and
 # BENCH_BLOCK_FRAMES (the turns) change the lengths for every architecture; by default 32-bit
-# runs are shorter, since every instruction there may be emulated. Every measured process runs
-# on one CPU (the last one, or the list in BENCH_CPUS; BENCH_CPUS=all leaves them free):
-# llvmpipe's threads woken across CPUs cost CPU time that varies by tens of percent from one
-# process to the next. LP_NUM_THREADS (llvmpipe's threads) is 1 unless set.
+# runs are shorter, since every instruction there may be emulated. The whole Wine session, Xvfb
+# and the wineserver with the measured processes, runs on one CPU (the last one, or the list in
+# BENCH_CPUS; BENCH_CPUS=all leaves it free): calls served from another CPU, and llvmpipe's
+# threads woken across CPUs, cost time that varies by tens of percent from one process to the
+# next. LP_NUM_THREADS (llvmpipe's threads) is 1 unless set.
 # After the figures it prints where the start-up, the memory and the frame time go: the
 # start-up's steps, the pieces of each frame timed apart in the program's own context, and what
 # the first drawing costs.
@@ -76,31 +77,31 @@ lengths_of() {
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 
 cpus=${BENCH_CPUS:-$(($(nproc) - 1))}
-pin=()
-[ "$cpus" = all ] || pin=(taskset -c "$cpus")
 
-# launch OUT EXE ARGS...: one process of the harness, pinned, its stdout in OUT. The harness
+# launch OUT EXE ARGS...: one process of the harness, its stdout in OUT. The harness
 # reads its threads' CPU time from /proc/<pid>/task/*/schedstat through drive Z:, and needs its
 # Unix process id for that: the shell's own, which exec hands on to the loader.
 launch() {
     local out=$1
     shift
     # shellcheck disable=SC2016 # $$ is the inner shell's
-    timeout 600 sh -c 'BENCH_UNIX_PID=$$ exec "$@"' sh "${pin[@]}" "$WINE_SESSION_LOADER" "$@" \
+    timeout 600 sh -c 'BENCH_UNIX_PID=$$ exec "$@"' sh "$WINE_SESSION_LOADER" "$@" \
         </dev/null >"$out" 2>/dev/null || true
 }
 
-# collect KIND ARCH RUN NAME START OUT: appends "ARCH RUN NAME figure value" samples from one
-# process's output. KIND "measure" keeps its figures, "breakdown" its breakdown and pixel sums,
-# "start" nothing more; "breakdown" and "start" add a sample of the start-up, whose milestones
-# become seconds from START, just before the loader was started (the script's clock), to the
-# point the process's clock saw. The start-up's figure leaves out the time its threads were
-# runnable but waiting for the CPU, which other work on the machine took (schedstat's second
-# number); the wall time is kept beside it. A measuring process's start-up ran beside the others
-# of its turns, so it gives none. Its CPU per frame is that of all its blocks together; the
-# median of its blocks is kept beside it, to compare.
+# collect KIND ARCH RUN NAME START OUT [SERVERS]: appends "ARCH RUN NAME figure value" samples
+# from one process's output. KIND "measure" keeps its figures, "breakdown" its breakdown and
+# pixel sums, "start" nothing more; "breakdown" and "start" add a sample of the start-up, whose
+# milestones become seconds from START, just before the loader was started (the script's clock),
+# to the point the process's clock saw. The start-up's figure is the time on the CPU, to the
+# first swap, of the process's threads and of its servers' (SERVERS is the servers' time, in
+# nanoseconds, just before the start): with the whole session on one CPU it is the wall time
+# less the time other work on the machine held that CPU. The wall time is kept beside it. A
+# measuring process's start-up ran beside the others of its turns, so it gives none. Its CPU per
+# frame is that of all its blocks together; the median of its blocks is kept beside it, to
+# compare.
 collect() {
-    awk -v kind="$1" -v prefix="$2 $3 $4" -v start="$5" '
+    awk -v kind="$1" -v prefix="$2 $3 $4" -v start="$5" -v servers_before="${7:-0}" '
         function median(list, n,    i, j, t) {
             for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
                 t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
@@ -109,7 +110,11 @@ collect() {
         # The Windows runtime ends its lines with CR LF.
         { sub(/\r$/, "") }
         $1 ~ /_unix$/ { time[$1] = $2; next }
-        $1 == "first_swap_waiting_s" { waiting = $2; next }
+        $1 == "first_swap_cpu_s" { cpu = $2; next }
+        $1 == "first_swap_servers_cpu_s" {
+            if ($2 > 0) servers = $2 - servers_before * 1e-9
+            next
+        }
         kind == "breakdown" && $1 ~ /^(breakdown_|first_(rectangle|outlines)_|checksum_)/ {
             print prefix, $1, $2
         }
@@ -129,9 +134,10 @@ collect() {
                 printf "%s %s_blocks %d\n", prefix, keys[k], count[keys[k]]
             }
             if (kind == "measure" || time["first_swap_unix"] == 0) exit
-            printf "%s startup_s %.4f\n", prefix, time["first_swap_unix"] - start - waiting
+            printf "%s startup_s %.4f\n", prefix, cpu + servers
             printf "%s startup_wall_s %.4f\n", prefix, time["first_swap_unix"] - start
-            printf "%s startup_waiting_s %.4f\n", prefix, waiting
+            printf "%s startup_process_cpu_s %.4f\n", prefix, cpu
+            printf "%s startup_servers_cpu_s %.4f\n", prefix, servers
             printf "%s launch_to_main_s %.4f\n", prefix, time["main_unix"] - start
             printf "%s main_to_create_s %.4f\n", prefix,
                 time["create_begin_unix"] - time["main_unix"]
@@ -144,14 +150,39 @@ collect() {
         }' "$6" >>"$work/samples"
 }
 
+# server_pids: the Unix processes that serve a start-up, the session's wineserver (the one that
+# works in the folder named after the prefix's device and inode) and its Xvfb.
+server_pids() {
+    local device inode pid folder
+    read -r device inode < <(stat -c '%D %i' "$WINEPREFIX")
+    folder=$(printf 'server-%s-%x' "$device" "$inode")
+    for pid in $(pgrep wineserver); do
+        [ "$(basename "$(readlink "/proc/$pid/cwd")")" != "$folder" ] || echo "$pid"
+    done
+    echo "$wine_session_xvfb_pid"
+}
+
+# servers_cpu: nanoseconds the servers' threads have been on the CPU.
+servers_cpu() {
+    local pid file on_cpu rest total=0
+    for pid in $BENCH_SERVER_PIDS; do
+        for file in /proc/"$pid"/task/*/schedstat; do
+            read -r on_cpu rest <"$file" || continue
+            total=$((total + on_cpu))
+        done
+    done
+    echo "$total"
+}
+
 # run_harness KIND ARCH RUN NAME EXE ARGS...: one process on its own.
 run_harness() {
     local kind=$1 arch=$2 run=$3 name=$4 exe=$5
     shift 5
-    local start
-    start=$(date +%s.%N)
+    local servers start
+    servers=$(servers_cpu)
+    start=$EPOCHREALTIME
     launch "$work/one" "$exe" "$@"
-    collect "$kind" "$arch" "$run" "$name" "$start" "$work/one"
+    collect "$kind" "$arch" "$run" "$name" "$start" "$work/one" "$servers"
 }
 
 # run_turns ARCH RUN KEY INDEX...: one measuring process per index (of names, exes and options
@@ -190,10 +221,16 @@ measure_arch() {
     cmake --preset "$arch" -B "$build" >/dev/null
     cmake --build "$build" -j 2 --target benchmarks >&2
     local bench=$build/bench
+    # The whole session on the measuring CPU: Xvfb, the wineserver and Wine's services inherit
+    # this shell's CPU, like every process it starts. Each start-up makes hundreds of calls to
+    # the wineserver and Xvfb; served from another CPU, each call may wait for that CPU to wake.
+    [ "$cpus" = all ] || taskset -p -c "$cpus" "$BASHPID" >/dev/null
     export WINE_SESSION_ARCH=$arch
     export WINE_SESSION_ROOT=$PWD/build/wine-bench
     source scripts/wine-session.sh
     wine_session_start --xvfb >&2
+    BENCH_SERVER_PIDS=$(server_pids | tr '\n' ' ')
+    export BENCH_SERVER_PIDS
     : >"$work/samples"
     : >"$work/turns-output"
     {
@@ -302,24 +339,24 @@ against the baseline that draws the same pixels
 tarvex1 timer msgs honoured /s|tarvex1|ticks_honoured_per_second|square_baseline|timer_messages_per_second|1|>= 0.98
 tarvex1 CPU ms/frame, driven|tarvex1|frame_cpu_ms_0|square_baseline|frame_cpu_ms_0|1|<= 1.05
 tarvex1 CPU ms/frame, timer loop|tarvex1|tick_cpu_ms_per_frame|square_baseline|tick_cpu_ms_per_frame|1|<= 1.05
-tarvex1 start-up to 1st swap, s|tarvex1|startup_s|square_baseline|startup_s|1|<= 1.10
+tarvex1 start-up to swap, CPU s|tarvex1|startup_s|square_baseline|startup_s|1|<= 1.10
 tarvex1 peak working set, MB|tarvex1|peak_working_set|square_baseline|peak_working_set|1048576|<= 1.10
 tarvex1 .exe size, KB|tarvex1|exe_bytes|square_baseline|exe_bytes|1024|<= 1.25
 ruvane CPU ms/frame, Cylinder|ruvane|frame_cpu_ms_40011|outlines_baseline|frame_cpu_ms_40011|1|<= 1.05
 ruvane CPU ms/frame, Arm1|ruvane|frame_cpu_ms_40012|outlines_baseline|frame_cpu_ms_40012|1|<= 1.05
 ruvane CPU ms/frame, Arm2|ruvane|frame_cpu_ms_40013|outlines_baseline|frame_cpu_ms_40013|1|<= 1.05
-ruvane start-up to 1st swap, s|ruvane|startup_s|outlines_baseline|startup_s|1|<= 1.10
+ruvane start-up to swap, CPU s|ruvane|startup_s|outlines_baseline|startup_s|1|<= 1.10
 ruvane peak working set, MB|ruvane|peak_working_set|outlines_baseline|peak_working_set|1048576|<= 1.10
 ruvane .exe size, KB|ruvane|exe_bytes|outlines_baseline|exe_bytes|1024|<= 1.25
 against the baseline that only clears and swaps
 tarvex1 CPU ms/frame, driven|tarvex1|frame_cpu_ms_0|baseline|frame_cpu_ms_0|1|-
 tarvex1 CPU ms/frame, timer loop|tarvex1|tick_cpu_ms_per_frame|baseline|tick_cpu_ms_per_frame|1|-
-tarvex1 start-up to 1st swap, s|tarvex1|startup_s|baseline|startup_s|1|-
+tarvex1 start-up to swap, CPU s|tarvex1|startup_s|baseline|startup_s|1|-
 tarvex1 peak working set, MB|tarvex1|peak_working_set|baseline|peak_working_set|1048576|-
 ruvane CPU ms/frame, Cylinder|ruvane|frame_cpu_ms_40011|viewer_baseline|frame_cpu_ms_40011|1|-
 ruvane CPU ms/frame, Arm1|ruvane|frame_cpu_ms_40012|viewer_baseline|frame_cpu_ms_40012|1|-
 ruvane CPU ms/frame, Arm2|ruvane|frame_cpu_ms_40013|viewer_baseline|frame_cpu_ms_40013|1|-
-ruvane start-up to 1st swap, s|ruvane|startup_s|viewer_baseline|startup_s|1|-
+ruvane start-up to swap, CPU s|ruvane|startup_s|viewer_baseline|startup_s|1|-
 ruvane peak working set, MB|ruvane|peak_working_set|viewer_baseline|peak_working_set|1048576|-
 ROWS
 
@@ -440,8 +477,9 @@ medians() {
 echo
 echo "Start-up and memory, medians: seconds from the loader's start to the process's main, from"
 echo "main to WM_CREATE, in WM_CREATE (pixel format, context), on to the first WM_PAINT, in the"
-echo "first frame, in all, of that waiting for the CPU, and in all less the wait (the figure);"
-echo "peak working set (MB) at main, after the first swap, after the frames"
+echo "first frame, and in all; the CPU time to the first swap of the process, of its servers"
+echo "(wineserver, Xvfb), and of both (the figure); peak working set (MB) at main, after the"
+echo "first swap, after the frames"
 awk '
     function median(list, n,    i, j, t) {
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
@@ -450,10 +488,11 @@ awk '
     }
     BEGIN {
         columns = split("launch_to_main_s main_to_create_s create_s create_to_paint_s " \
-            "first_paint_s startup_wall_s startup_waiting_s startup_s main_peak_working_set " \
-            "first_swap_peak_working_set peak_working_set", column, " ")
-        printf "  %-5s %-17s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s\n", "", "", "main",
-            "create", "WM_CR.", "paint", "frame", "total", "waited", "figure", "MB main",
+            "first_paint_s startup_wall_s startup_process_cpu_s startup_servers_cpu_s " \
+            "startup_s main_peak_working_set first_swap_peak_working_set peak_working_set",
+            column, " ")
+        printf "  %-5s %-17s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s\n", "", "", "main",
+            "create", "WM_CR.", "paint", "frame", "wall", "CPU", "server", "figure", "MB main",
             "1st swp", "peak"
     }
     $2 != "-" && $2 != 0 {
@@ -468,7 +507,7 @@ awk '
                 n = count[key[1], key[2], column[c]]
                 for (i = 1; i <= n; ++i) list[i] = values[key[1], key[2], column[c], i]
                 m = n ? median(list, n) : 0
-                line = line (c <= 8 ? sprintf(" %6.3f", m) : sprintf(" %7.1f", m / 1048576))
+                line = line (c <= 9 ? sprintf(" %6.3f", m) : sprintf(" %7.1f", m / 1048576))
             }
             print line
         }
