@@ -225,6 +225,15 @@ measure_arch() {
     # this shell's CPU, like every process it starts. Each start-up makes hundreds of calls to
     # the wineserver and Xvfb; served from another CPU, each call may wait for that CPU to wake.
     [ "$cpus" = all ] || taskset -p -c "$cpus" "$BASHPID" >/dev/null
+    # The CPUs kept out of their idle states while this shell holds a latency request of 0: a
+    # timer loop sleeps between ticks, and a CPU woken from a halt costs a time that depends on
+    # what the host has done with it meanwhile. Only root may ask; without it the report says so.
+    local latency=none qos
+    if [ -w /dev/cpu_dma_latency ]; then
+        exec {qos}>/dev/cpu_dma_latency
+        printf '0x00000000' >&"$qos"
+        latency=0
+    fi
     export WINE_SESSION_ARCH=$arch
     export WINE_SESSION_ROOT=$PWD/build/wine-bench
     source scripts/wine-session.sh
@@ -238,6 +247,7 @@ measure_arch() {
         echo "$arch - lengths $tick_seconds/$frames/$breakdown_frames/$starts"
         echo "$arch - turns $processes/$block_seconds/$block_frames"
         echo "$arch - cpus $cpus"
+        echo "$arch - cpu_latency $latency"
         echo "$arch - llvmpipe_threads $LP_NUM_THREADS"
     } >>"$figures"
 
@@ -421,8 +431,9 @@ awk -F'|' -v figures="$figures" '
     }
     END {
         for (a in last) if ((a, "load_before") in info) {
-            printf "%s: %d runs, lengths %s (tick s/frames/breakdown frames/extra starts), CPUs %s\n",
-                a, last[a], info[a, "lengths"], info[a, "cpus"]
+            printf "%s: %d runs, lengths %s (tick s/frames/breakdown frames/extra starts), CPUs %s" \
+                " (idle states %s)\n", a, last[a], info[a, "lengths"], info[a, "cpus"],
+                info[a, "cpu_latency"] == "0" ? "held off" : "allowed"
             split(info[a, "turns"], turns, "/")
             printf "%s: %d measuring processes of each per run, in turns of %s s of ticks or %s " \
                 "frames; llvmpipe threads %s\n", a, turns[1], turns[2], turns[3],
