@@ -150,14 +150,11 @@ collect() {
         }' "$6" >>"$work/samples"
 }
 
-# server_pids: the Unix processes that serve a start-up, the session's wineserver (the one that
-# works in the folder named after the prefix's device and inode) and its Xvfb.
+# server_pids: the Unix processes that serve a start-up, the session's wineserver and its Xvfb.
 server_pids() {
-    local device inode pid folder
-    read -r device inode < <(stat -c '%D %i' "$WINEPREFIX")
-    folder=$(printf 'server-%s-%x' "$device" "$inode")
-    for pid in $(pgrep wineserver); do
-        [ "$(basename "$(readlink "/proc/$pid/cwd")")" != "$folder" ] || echo "$pid"
+    local pid
+    for pid in $(wine_session_pids); do
+        grep -qs '^wineserver' "/proc/$pid/comm" && echo "$pid"
     done
     echo "$wine_session_xvfb_pid"
 }

@@ -88,10 +88,14 @@ wine_session_install_fonts() {
     done
 }
 
+# The pids of the processes that run with the session's prefix, its wineserver included.
+wine_session_pids() {
+    grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d / -f 3
+}
+
 # Whether an explorer.exe of the session's prefix runs: the owner of its desktop.
 wine_session_explorer_running() {
-    grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null |
-        sed 's|environ$|cmdline|' | xargs -r grep -qsaF explorer.exe
+    wine_session_pids | sed 's|.*|/proc/&/cmdline|' | xargs -r grep -qsaF explorer.exe
 }
 
 # The desktop's explorer.exe, started by the session and kept for it. Otherwise the first window
