@@ -88,9 +88,12 @@ wine_session_install_fonts() {
     done
 }
 
-# The pids of the processes that run with the session's prefix, its wineserver included.
+# The pids of the processes that run with the session's prefix, its wineserver included. Some
+# environments cannot be read (init's; those of processes that have just ended), and grep then
+# ends with status 2 whatever it found: under pipefail that failed every caller's pipeline.
 wine_session_pids() {
-    grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d / -f 3
+    { grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null || true; } |
+        cut -d / -f 3
 }
 
 # Whether an explorer.exe of the session's prefix runs: the owner of its desktop.
