@@ -2,8 +2,10 @@
 # Installs what building, running and testing need on Debian 12: mingw-w64 for 32- and 64-bit
 # Windows, Wine with the i386 and amd64 Mesa OpenGL stacks, Xvfb, a window manager and the X
 # tools, GoogleTest, Clang, clang-format and shellcheck for the static checks, and faketime and
-# diffoscope for the release's reproducibility check. Safe to run again; says what it does, a
-# line per step.
+# diffoscope for the release's reproducibility check; and qemu-user where the kernel cannot run
+# i386 code, or with --emulator for `scripts/test.sh --emulated`. Safe to run again; says what it
+# does, a line per step.
+#   scripts/setup.sh [--emulator]
 set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -96,24 +98,29 @@ release_source() {
 # Some virtual machines run a kernel that cannot execute 32-bit x86 code. There Wine's i386
 # binaries run through qemu-user instead; Wine needs qemu 8 or later, which the release has in
 # its backports, taken from the same mirror and keyring as the machine's own entry.
-if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
-    if ! qemu-i386 --version 2>/dev/null | grep -qE 'version ([89]|[1-9][0-9])\.'; then
-        echo "setup: this kernel cannot run i386 code; installing the qemu-user emulator"
-        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-        if ! grep -rqs "$codename-backports" /etc/apt/sources.list /etc/apt/sources.list.d; then
-            source=$(release_source "$codename" | head -n 1)
-            [ -n "$source" ] || { echo "setup: no apt source for $codename found" >&2; exit 1; }
-            {
-                echo "Types: deb"
-                echo "URIs: ${source%%|*}"
-                echo "Suites: $codename-backports"
-                echo "Components: main"
-                [ -z "${source#*|}" ] || echo "Signed-By: ${source#*|}"
-            } >"/etc/apt/sources.list.d/$codename-backports.sources"
-        fi
-        apt-get update -qq
-        install_packages "qemu-user" -t "$codename-backports" qemu-user-static
+install_emulator() {
+    qemu-i386 --version 2>/dev/null | grep -qE 'version ([89]|[1-9][0-9])\.' && return
+    echo "setup: installing the qemu-user emulator for i386 code"
+    local codename source
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    if ! grep -rqs "$codename-backports" /etc/apt/sources.list /etc/apt/sources.list.d; then
+        source=$(release_source "$codename" | head -n 1)
+        [ -n "$source" ] || { echo "setup: no apt source for $codename found" >&2; exit 1; }
+        {
+            echo "Types: deb"
+            echo "URIs: ${source%%|*}"
+            echo "Suites: $codename-backports"
+            echo "Components: main"
+            [ -z "${source#*|}" ] || echo "Signed-By: ${source#*|}"
+        } >"/etc/apt/sources.list.d/$codename-backports.sources"
     fi
+    apt-get update -qq
+    install_packages "qemu-user" -t "$codename-backports" qemu-user-static
+}
+
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+    echo "setup: this kernel cannot run i386 code; it runs under qemu-user"
+    install_emulator
     binfmt=/proc/sys/fs/binfmt_misc
     [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
     [ -e "$binfmt/qemu-i386" ] && echo -1 >"$binfmt/qemu-i386"
@@ -121,4 +128,6 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
     printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
         >"$binfmt/register"
     /lib/ld-linux.so.2 --version >/dev/null
+elif [ "${1:-}" = --emulator ]; then
+    install_emulator
 fi

@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, runs the static checks, builds for the host and for
-# 32- and 64-bit Windows, runs the host unit tests, the Windows-side and end-to-end tests of
-# each build under Wine (every ctest entry in a Wine session and on an Xvfb display of its own,
-# side by side), and the release test. What does not depend on something else runs beside it:
-# the three builds, the prefixes' first boot, each suite as soon as its build is done, the
-# release test once both Windows builds are. Each stage's output goes to build/test-logs and is
-# shown when the stage ends; a table of the stages and their wall times ends the run.
+# 32- and 64-bit Windows, runs the host unit tests, then the Windows-side and end-to-end tests of
+# both Windows builds and the release test under Wine, all from one pool of ctest jobs, one per
+# CPU. What does not depend on something else runs beside it: the three builds, the prefixes'
+# first boot and the static checks. Each stage's output goes to build/test-logs and is shown
+# when the stage ends; a table of the stages, their wall and CPU times ends the run.
+#   scripts/test.sh              on this machine as it is
+#   scripts/test.sh --emulated   32-bit Windows code under qemu-user even where the kernel runs
+#                                i386 code itself, as on machines whose kernel cannot: the run
+#                                gets a user namespace with a binfmt_misc of its own (Linux 6.7
+#                                or later) where the set-up's registration of qemu-i386 is made
+# Everything after the set-up runs in PID and mount namespaces of the run's own: when the run
+# ends, however it ends, the kernel ends every process it started, Wine's detached servers
+# included, and the prefixes of its sessions, which live in a tmpfs of that mount namespace,
+# go with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 logs=$PWD/build/test-logs
-rm -rf "$logs"
-mkdir -p "$logs"
-t0=$EPOCHREALTIME
+
+emulated=no
+case "${1:-}" in
+"") ;;
+--emulated) emulated=yes ;;
+*)
+    echo "usage: $0 [--emulated]" >&2
+    exit 2
+    ;;
+esac
 
 # The seconds since the run started, to a tenth.
 elapsed() {
-    awk -v now="$EPOCHREALTIME" -v t0="$t0" 'BEGIN { printf "%.1f", now - t0 }'
+    awk -v now="$EPOCHREALTIME" -v t0="$TEST_T0" 'BEGIN { printf "%.1f", now - t0 }'
+}
+
+# The CPU time the whole machine has spent busy, in clock ticks of 10 ms: the user, nice,
+# system, irq and softirq fields of /proc/stat's cpu line, whoever the process.
+busy_ticks() {
+    awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8 + $9 }' /proc/stat
 }
 
 # stage NAME COMMAND...: runs COMMAND with its output in NAME's log, records when it started and
@@ -54,6 +75,52 @@ summary_of() {
         tail -n 1 || true
 }
 
+if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    export TEST_T0=$EPOCHREALTIME TEST_BUSY0
+    TEST_BUSY0=$(busy_ticks)
+    # Set-up first, outside the namespaces, since it may install through sudo; its progress is
+    # shown as it comes: on a new machine it downloads for minutes.
+    exec 3>&1
+    setup_options=()
+    [ $emulated = no ] || setup_options=(--emulator)
+    stage setup bash -c 'scripts/setup.sh "$@" | tee /dev/fd/3' setup "${setup_options[@]}"
+    # Whether 32-bit code runs under qemu-user is decided here: the run's /proc has no
+    # binfmt_misc.
+    if [ $emulated = yes ] || grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+        kind="i386 code under qemu-user"
+        if [ $emulated = yes ]; then
+            kind+=" (--emulated)"
+        else
+            kind+=" (the kernel cannot run it)"
+        fi
+        export WINE_SESSION_EMULATED=yes
+    else
+        kind="i386 code run by the kernel itself"
+        export WINE_SESSION_EMULATED=no
+    fi
+    namespaces=(--pid --fork --kill-child --mount-proc)
+    # A user namespace gives a user other than root the rights to mount, and the emulated run
+    # its own binfmt_misc.
+    if [ "$(id -u)" != 0 ] || [ $emulated = yes ]; then
+        namespaces+=(--user --map-root-user)
+    fi
+    TEST_RUN_NAMESPACE=1 TEST_KIND="$kind on $(nproc) CPUs" exec unshare "${namespaces[@]}" \
+        bash "$0" "$@"
+fi
+
+if [ $emulated = yes ]; then
+    binfmt=/proc/sys/fs/binfmt_misc
+    mount -t binfmt_misc binfmt_misc "$binfmt"
+    # The set-up's entry: ELF32, i386, executable or shared object, the interpreter kept open.
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
+        >"$binfmt/register"
+fi
+# Wine sessions may mount their prefixes here: the mount namespace is the run's own.
+export WINE_SESSION_NAMESPACE=1
+echo "test: on $TEST_KIND"
+
 # after STAGE... : waits until those stages have ended; fails if any of them failed.
 after() {
     local name status
@@ -66,12 +133,8 @@ after() {
     done
 }
 
-# Set-up first, its progress shown as it comes: on a new machine it downloads for minutes.
-exec 3>&1
-stage setup bash -c 'scripts/setup.sh | tee /dev/fd/3'
-
 # The prefixes' first boot waits for nothing but takes a while: it runs beside the checks and
-# the builds, and every Wine session after it copies those prefixes.
+# the builds, and every Wine session after it mounts one of those prefixes.
 for arch in win64 win32; do
     stage "prefix-$arch" env WINE_SESSION_ARCH="$arch" \
         bash -c 'source scripts/wine-session.sh && wine_session_prepare' &
@@ -83,31 +146,68 @@ build() { # build PRESET: configures and builds one preset's tree
     cmake --preset "$1" && cmake --build --preset "$1" -j "$(nproc)"
 }
 
-suite() { # suite ARCH: the Windows-side and end-to-end tests of one build, side by side
-    after "prefix-$1" || return 1
-    # Where i386 code runs under an emulator, the 32-bit soaks run a quarter of their rounds;
-    # the 64-bit ones, native, always run in full.
-    if WINE_SESSION_ARCH=$1 bash -c 'source scripts/wine-session.sh && wine_session_emulated'
-    then
-        export SOAK_FRACTION=0.25
+# shared_session ARCH: a Wine session for the GoogleTest programs of that architecture, which
+# take it in turns (ctest's resource lock) and look only at windows they made, kept until a line
+# comes through build/test-logs/ARCH.stop. Writes the variables that reach it to
+# build/test-logs/ARCH.env once it is up, or an empty file when it failed to start.
+shared_session() {
+    local env=$logs/$1.env
+    export WINE_SESSION_ARCH=$1
+    # shellcheck source=scripts/wine-session.sh
+    source scripts/wine-session.sh
+    if wine_session_start --xvfb --fresh >"$logs/session-$1.log" 2>&1; then
+        declare -p DISPLAY WINEPREFIX >"$env.new"
+        mv "$env.new" "$env"
+    else
+        : >"$env"
     fi
-    ctest --preset "$1" -j 8
+    read -r _ <"$logs/$1.stop"
+    wine_session_stop
 }
 
-release() {
+# The Windows-side, end-to-end and release tests of both architectures, in one pool of ctest
+# jobs: one ctest over both build trees, with the release test beside them.
+windows_tests() {
     after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
-    bash tests/release/release_test.sh
+    local pool=$PWD/build/windows arch status=0
+    mkdir -p "$pool"
+    {
+        echo "# The tests of both Windows trees and the release test, for one ctest run."
+        echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
+        echo "add_test(release_test bash \"$PWD/tests/release/release_test.sh\")"
+        echo "set_tests_properties(release_test PROPERTIES COST 120 PROCESSORS 2)"
+    } >"$pool/CTestTestfile.cmake"
+    for arch in win32 win64; do
+        rm -f "$logs/$arch.env" "$logs/$arch.stop"
+        mkfifo "$logs/$arch.stop"
+        (shared_session "$arch") &
+    done
+    for arch in win32 win64; do
+        until [ -e "$logs/$arch.env" ]; do
+            sleep 0.2
+        done
+        [ -s "$logs/$arch.env" ] || { cat "$logs/session-$arch.log"; status=1; }
+    done
+    if [ "$status" = 0 ]; then
+        WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$(nproc)" --timeout 600 \
+            --output-on-failure || status=$?
+    fi
+    for arch in win32 win64; do
+        echo >"$logs/$arch.stop"
+    done
+    wait
+    return "$status"
 }
 
 (stage build-host build host && stage host-tests ctest --preset host) &
-(stage build-win64 build win64 && stage win64-tests suite win64) &
-(stage build-win32 build win32 && stage win32-tests suite win32) &
-stage release-test release &
+stage build-win64 build win64 &
+stage build-win32 build win32 &
+stage windows-tests windows_tests &
 wait
 
 # The table of the stages, in the order they started, with their wall times and the CPU time
 # of the processes they waited for (the wineservers and Wine's services run detached and are not
-# counted), and the verdict.
+# counted), and the verdict; then the whole machine's CPU time over the run.
 echo
 echo "test: stage            started    wall     CPU  result"
 passed=0
@@ -129,10 +229,11 @@ for start in "$logs"/*.start; do
         }'
 done | sort -k3 -n
 total=$(elapsed)
-echo "test: all stages took $total s of wall time"
+echo "test: all stages took $total s of wall time and $(awk -v a="$TEST_BUSY0" -v b="$(busy_ticks)" \
+    'BEGIN { printf "%.0f", (b - a) / 100 }') s of the machine's CPU time, on $TEST_KIND"
 
-# The verdict counts test entries: every ctest entry, the release test and the static checks;
-# a stage that failed before any of its entries ran counts as one failure.
+# The verdict counts test entries: every ctest entry and the static checks; a stage that failed
+# before any of its entries ran counts as one failure.
 failed=0
 for end in "$logs"/*.end; do
     name=$(basename "$end" .end)
@@ -145,7 +246,7 @@ for end in "$logs"/*.end; do
         failed=$((failed + failures))
     elif [ "$status" != 0 ]; then
         failed=$((failed + 1))
-    elif [ "$name" = static-checks ] || [ "$name" = release-test ]; then
+    elif [ "$name" = static-checks ]; then
         passed=$((passed + 1))
     fi
 done

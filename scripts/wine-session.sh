@@ -3,14 +3,15 @@
 # the architecture asked for inside the build tree, an X display (Xvfb on a display number of
 # its own unless one is given) and a wineserver whose service processes are started detached,
 # so that nothing holds a test runner's pipes open.
-#   wine_session_start [--xvfb] [--desktop] [--window-manager] [--fresh NAME] [--xvfb-args ARGS]
+#   wine_session_start [--xvfb] [--desktop] [--window-manager] [--fresh] [--xvfb-args ARGS]
 #   wine_session_stop
 #     --xvfb            a display of its own even when DISPLAY is set
 #     --desktop         a prefix with Wine's own settings, as on a user's desktop, instead of
 #                       the test settings (unmanaged windows that Wine frames itself)
 #     --window-manager  openbox on the session's Xvfb display
-#     --fresh NAME      a new copy of the never-used prefix, made for this session alone and
-#                       removed when it stops, so that sessions can run side by side
+#     --fresh           a prefix of the session's own over the never-used one, whose writes
+#                       live in memory and vanish with the session, so that sessions can run
+#                       side by side; only inside the namespaces of scripts/with-wine.sh
 #     --xvfb-args ARGS  the screen and options of the Xvfb display (default: a 24-bit screen)
 #   wine_session_prepare: boots the architecture's prefixes now, so that sessions started
 #                         later only copy them
@@ -33,8 +34,8 @@ unset WINEPATH
 # Kept when the script is sourced again, so that a second start still stops the first display.
 wine_session_xvfb_pid=${wine_session_xvfb_pid:-}
 wine_session_wm_pid=${wine_session_wm_pid:-}
-wine_session_fresh=${wine_session_fresh:-}
 wine_session_hold_fd=${wine_session_hold_fd:-}
+wine_session_layers=${wine_session_layers:-}
 
 case "$WINE_SESSION_ARCH" in
 win32) WINE_SESSION_LOADER=wine ;;
@@ -49,9 +50,15 @@ esac
 export WINE_SESSION_LOADER
 
 # Whether this session's Windows code runs under qemu-user: 32-bit code on a kernel that cannot
-# execute i386, where the set-up registered the emulator.
+# execute i386, where the set-up registered the emulator. WINE_SESSION_EMULATED carries the
+# answer into a namespace whose /proc has no binfmt_misc.
 wine_session_emulated() {
-    [ "$WINE_SESSION_ARCH" = win32 ] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
+    [ "$WINE_SESSION_ARCH" = win32 ] || return 1
+    case "${WINE_SESSION_EMULATED:-}" in
+    yes) return 0 ;;
+    no) return 1 ;;
+    esac
+    grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
 }
 
 # wine_session_xvfb ARGS...: an Xvfb display; sets DISPLAY. Xvfb picks the number itself and
@@ -151,6 +158,27 @@ wine_session_copy() {
     mv "$tmp" "$2"
 }
 
+# wine_session_overlay TEMPLATE: a prefix of the session's own, an overlay over a booted prefix
+# that it never changes, whose writes land in a tmpfs: nothing is copied, and nothing is left on
+# disk however the session ends. The tmpfs is mounted over fresh/ once per mount namespace (each
+# with-wine.sh session has one, and so has a whole test run), and every session there keeps its
+# layers in a folder of its own; the mounts vanish with the namespace.
+wine_session_overlay() {
+    local fresh=$wine_session_root/fresh
+    if [ -z "${WINE_SESSION_NAMESPACE:-}" ]; then
+        echo "wine-session: a fresh prefix needs a mount namespace of its own" \
+            "(scripts/with-wine.sh)" >&2
+        return 1
+    fi
+    mkdir -p "$fresh"
+    mountpoint -q "$fresh" || mount -t tmpfs -o mode=0755 wine-session "$fresh"
+    wine_session_layers=$(mktemp -d "$fresh/$WINE_SESSION_ARCH.XXXXXX")
+    mkdir "$wine_session_layers/upper" "$wine_session_layers/work" "$wine_session_layers/prefix"
+    mount -t overlay -o "lowerdir=$1,upperdir=$wine_session_layers/upper" \
+        -o "workdir=$wine_session_layers/work" wine-session "$wine_session_layers/prefix"
+    WINEPREFIX=$wine_session_layers/prefix
+}
+
 # wine_session_in PREFIX COMMAND...: runs a Wine command in another prefix and waits for its
 # wineserver to end.
 wine_session_in() {
@@ -205,10 +233,7 @@ wine_session_start() {
         --xvfb) xvfb=yes ;;
         --desktop) desktop=yes ;;
         --window-manager) window_manager=yes ;;
-        --fresh)
-            fresh=$2
-            shift
-            ;;
+        --fresh) fresh=yes ;;
         --xvfb-args)
             read -r -a xvfb_args <<<"$2"
             shift
@@ -217,7 +242,7 @@ wine_session_start() {
         shift
     done
     # A second start replaces the first session rather than leaving its display behind.
-    [ -z "$wine_session_xvfb_pid$wine_session_fresh" ] || wine_session_stop
+    [ -z "$wine_session_xvfb_pid$wine_session_layers" ] || wine_session_stop
     trap wine_session_stop EXIT
     if [ $xvfb = yes ] || [ -z "${DISPLAY:-}" ]; then
         wine_session_xvfb "${xvfb_args[@]}" || return 1
@@ -235,10 +260,7 @@ wine_session_start() {
         WINEPREFIX+=-desktop
     fi
     if [ -n "$fresh" ]; then
-        WINEPREFIX=$wine_session_root/fresh/$fresh
-        wine_session_fresh=$WINEPREFIX
-        mkdir -p "$wine_session_root/fresh"
-        wine_session_copy "$template" "$WINEPREFIX"
+        wine_session_overlay "$template" || return 1
     elif [ ! -f "$WINEPREFIX/system.reg" ] ||
         ! cmp -s "$template/project-wine-version" "$WINEPREFIX/project-wine-version" ||
         ! cmp -s "$template/project-settings.reg" "$WINEPREFIX/project-settings.reg"; then
@@ -269,8 +291,11 @@ wine_session_stop() {
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
-    [ -z "$wine_session_fresh" ] || rm -rf "$wine_session_fresh"
+    if [ -n "$wine_session_layers" ]; then
+        umount "$wine_session_layers/prefix" 2>/dev/null || true
+        rm -rf "$wine_session_layers"
+    fi
     wine_session_wm_pid=
     wine_session_xvfb_pid=
-    wine_session_fresh=
+    wine_session_layers=
 }

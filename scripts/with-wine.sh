@@ -1,25 +1,65 @@
 #!/usr/bin/env bash
 # Runs one command inside a Wine session of the project's own, on an Xvfb display of its own:
-#   scripts/with-wine.sh ctest --preset win32
-#   scripts/with-wine.sh [--fresh NAME] [--desktop] [--window-manager] [--xvfb-args ARGS] \
-#       -- COMMAND...
+#   scripts/with-wine.sh [--shared] [--fresh] [--desktop] [--window-manager] \
+#       [--xvfb-args ARGS] -- COMMAND...
 # The options are wine_session_start's (scripts/wine-session.sh); ctest starts every Windows
 # test this way, each with a fresh prefix and display, so that tests run side by side and none
 # sees another's windows. WINE_SESSION_ARCH chooses the architecture (win32 by default).
+#   --shared  the command runs in the session that the test run keeps for its architecture
+#             (WINE_SESSION_SHARED names the folder of its ARCH.env), when there is one: for the
+#             GoogleTest programs, which take turns in it and look only at windows they made
+# A session of its own runs in PID and mount namespaces of its own, whose first process is this
+# script: when it ends, however it ends (ctest's timeout kills it with SIGKILL), the kernel ends
+# every process of the session, the detached wineserver and Wine's services included, and the
+# prefix's mounts go with the namespace. Its last line says how much CPU time the session's
+# processes took: as the namespace's first process it reaps them all.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/wine-session.sh"
 options=()
+shared=no
 if [ "${1:-}" = -- ] || [[ "${1:-}" = --* ]]; then
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
-        options+=("$1")
+        if [ "$1" = --shared ]; then
+            shared=yes
+        else
+            options+=("$1")
+        fi
         shift
     done
     [ $# -gt 0 ] || { echo "with-wine: no command after the options" >&2; exit 2; }
     shift
 fi
-# shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/wine-session.sh"
+
+# Under qemu-user the soak tests run a quarter of their rounds, unless told otherwise.
+if wine_session_emulated; then
+    export SOAK_FRACTION=${SOAK_FRACTION:-0.25}
+fi
+
+shared_env=${WINE_SESSION_SHARED:-}/$WINE_SESSION_ARCH.env
+if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] && [ -s "$shared_env" ]; then
+    # shellcheck disable=SC1090 # written by scripts/test.sh
+    source "$shared_env"
+    echo "with-wine: in the test run's $WINE_SESSION_ARCH session"
+    exec "$@"
+fi
+
+if [ -z "${WITH_WINE_NAMESPACE:-}" ]; then
+    # Decided here: the namespace has a /proc of its own, without the emulator's registration.
+    wine_session_emulated && emulated=yes || emulated=no
+    namespaces=(--pid --fork --kill-child --mount-proc)
+    [ "$(id -u)" = 0 ] || namespaces+=(--user --map-root-user)
+    WITH_WINE_NAMESPACE=1 WINE_SESSION_NAMESPACE=1 WINE_SESSION_EMULATED=$emulated \
+        exec unshare "${namespaces[@]}" bash "$0" "${options[@]}" -- "$@"
+fi
+unset WITH_WINE_NAMESPACE
 wine_session_start --xvfb "${options[@]}"
 status=0
 "$@" || status=$?
 wine_session_stop
+# The user and system time of this shell's children, in clock ticks of 10 ms: every process of
+# the session, which the namespace's first process reaps.
+read -r -a stat <"/proc/$$/stat"
+ticks=$((stat[15] + stat[16]))
+printf 'with-wine: the session took %d.%d s of CPU\n' $((ticks / 100)) $((ticks % 100 / 10))
 exit $status
