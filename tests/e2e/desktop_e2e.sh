@@ -48,7 +48,7 @@ click_menu() {
     popup=$(new_window "$before") || return 1
     read -r px py pw ph < <(absolute_geometry "$popup")
     xdotool mousemove $((px + pw / 2)) $((py + ph * (2 * $2 - 1) / (2 * $3))) click 1
-    wait_for 20 "the popup menu closing" gone "$popup"
+    wait_for "the popup menu closing" gone "$popup"
 }
 
 gone() { # gone WINDOW: whether that X window is no longer shown
@@ -61,7 +61,7 @@ check "Arm2 at its first view" \
     grey_at "$arm2" -50 0 && grey_at "$arm2" 10 0 && white_at "$arm2" -60 0
 
 check "Help / About by mouse" click_menu 3 1 1
-dialog=$(find_window "About OpenGL" 20)
+dialog=$(find_window "About OpenGL")
 check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
 probe_about
 check "the dialog shows the renderer's own string ($renderer)" \
@@ -70,7 +70,7 @@ read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")
 read -r dx dy < <(sed -n 's/^dialog at: //p' <<<"$probed")
 # On the screen: the window manager's frame moves the dialog's X window away from its corner.
 xdotool mousemove $((${dx:-0} + ${okx:-0})) $((${dy:-0} + ${oky:-0})) click 1
-wait_for 20 "the About dialog closing" no_window "About OpenGL"
+wait_for "the About dialog closing" no_window "About OpenGL"
 check "OK closes the dialog" no_window "About OpenGL"
 
 check "File / Exit by mouse" click_menu 1 1 1

@@ -2,7 +2,7 @@
 # Sourced by the end-to-end tests: start a real program under Wine on the session's X display,
 # find its window, take screenshots, look for colours in them and collect the exit code.
 # Every check prints a line; check_summary ends the test with the count of failures. Nothing
-# waits on the clock: every wait polls for the state it needs, within a time limit, and says
+# waits on the clock: every wait polls for the state it needs, within e2e_wait_limit, and says
 # which state did not come.
 
 # The Wine loader of the session's architecture.
@@ -14,6 +14,10 @@ e2e_window=
 # shellcheck disable=SC2034 # wait_exit's result, read by the tests that source this
 e2e_status=
 e2e_shots=${E2E_SHOTS:-$(mktemp -d)}
+# How long any wait goes on before it gives up, in seconds. Only a guard against a hang, never
+# the test: far above the longest any awaited state has taken, on a loaded machine and under
+# qemu alike, and well under the 600 s that ctest gives a whole entry.
+e2e_wait_limit=120
 
 check() { # check DESCRIPTION COMMAND...
     local what=$1
@@ -32,14 +36,14 @@ check_summary() {
     [ "$e2e_failures" -eq 0 ]
 }
 
-# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, for up to SECONDS; when it
+# wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for up to e2e_wait_limit; when it
 # never does, says that WHAT did not happen and fails.
 wait_for() {
-    local limit=$1 what=$2 deadline=$((SECONDS + $1))
-    shift 2
+    local what=$1 deadline=$((SECONDS + e2e_wait_limit))
+    shift
     until "$@"; do
         if [ $SECONDS -ge $deadline ]; then
-            echo "timeout: $what did not happen within $limit s"
+            echo "timeout: $what did not happen within $e2e_wait_limit s"
             return 1
         fi
         sleep 0.1
@@ -52,11 +56,11 @@ shown() {
     { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | sort
 }
 
-# find_window TITLE [SECONDS]: prints the id of a shown X window of that title, waiting up to
-# SECONDS (default 60). It polls instead of xdotool's --sync, because xdotool ends with an X
-# error when a window it examines is destroyed meanwhile, as Wine's short-lived windows are.
+# find_window TITLE: prints the id of a shown X window of that title, waiting up to
+# e2e_wait_limit. It polls instead of xdotool's --sync, because xdotool ends with an X error
+# when a window it examines is destroyed meanwhile, as Wine's short-lived windows are.
 find_window() {
-    local deadline=$((SECONDS + ${2:-60})) found
+    local deadline=$((SECONDS + e2e_wait_limit)) found
     while [ $SECONDS -lt $deadline ]; do
         found=$(shown "$1" | head -n 1)
         [ -z "$found" ] || { echo "$found"; return 0; }
@@ -72,22 +76,22 @@ no_window() {
 
 # launch EXE TITLE: starts one more instance of a program and waits for a window of that title
 # that was not shown before; sets launched_pid and launched_window (empty when none appeared
-# within 60 s). The program runs under Wine's `start /wait`, whose exit code is the program's
-# Windows exit code: the Unix status of the program's own process is not, since the wineserver
-# kills a process with SIGKILL when its Unix side takes more than a second to end after
-# ExitProcess, as Mesa's teardown can on a loaded machine (exit status 137).
+# within e2e_wait_limit). The program runs under Wine's `start /wait`, whose exit code is the
+# program's Windows exit code: the Unix status of the program's own process is not, since the
+# wineserver kills a process with SIGKILL when its Unix side takes more than a second to end
+# after ExitProcess, as Mesa's teardown can on a loaded machine (exit status 137).
 # Under qemu-user a 32-bit Wine process now and then never gets as far as its window, its main
 # thread running all the while: bench/start_rate.sh measured it in 1 of 600 emulated starts on a
 # loaded machine, and in none of 800 native ones, 32- or 64-bit. An instance still running
-# without a window after 60 s is then started once more, said in the output, which tells that
-# apart from a program that cannot open its window.
+# without a window after e2e_wait_limit is then started once more, said in the output, which
+# tells that apart from a program that cannot open its window.
 launch() {
     local before pid window='' attempt deadline
     before=$(shown "$2")
     for attempt in 1 2; do
         "$wine" start /wait /unix "$1" </dev/null >/dev/null 2>&1 &
         pid=$!
-        deadline=$((SECONDS + 60))
+        deadline=$((SECONDS + e2e_wait_limit))
         while [ $SECONDS -lt $deadline ]; do
             window=$(unclaimed_window "$2" "$before")
             [ -n "$window" ] && break
@@ -95,7 +99,7 @@ launch() {
             sleep 0.1
         done
         [ -z "$window" ] && kill -0 "$pid" 2>/dev/null || break
-        echo "note: no new window titled \"$2\" within 60 s (attempt $attempt)"
+        echo "note: no new window titled \"$2\" within $e2e_wait_limit s (attempt $attempt)"
         # The newest instance is the one just started; `start` ends with it.
         pkill -n -f -- "$(basename "$1")"
         wait "$pid" 2>/dev/null
@@ -135,7 +139,7 @@ start_program() {
     e2e_pid=$launched_pid
     e2e_window=$launched_window
     [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$title\""; return 1; }
-    wait_for 30 "a first frame in the \"$title\" window ($*)" "$1" "$e2e_window" "${@:2}"
+    wait_for "a first frame in the \"$title\" window ($*)" "$1" "$e2e_window" "${@:2}"
 }
 
 # shows WINDOW COLOUR [middle]: whether any pixel of the X window, or of the middle fifth of
@@ -155,8 +159,8 @@ drawn_after() {
     local before=$e2e_shots/before.png
     import -window "$e2e_window" "$before"
     "$@" || return 1
-    wait_for 30 "a new picture after \"$*\"" differs_from "$before" &&
-        wait_for 30 "a still picture after \"$*\"" still_picture
+    wait_for "a new picture after \"$*\"" differs_from "$before" &&
+        wait_for "a still picture after \"$*\"" still_picture
 }
 
 same_picture() { # same_picture A B: whether two images have no pixel that differs
@@ -178,15 +182,15 @@ still_picture() {
 }
 
 # new_window BEFORE: prints the first shown window that is not in BEFORE (ids, one a line, as
-# visible_windows prints them), waiting up to 20 s for one.
+# visible_windows prints them), waiting up to e2e_wait_limit for one.
 new_window() {
-    local deadline=$((SECONDS + 20)) found
+    local deadline=$((SECONDS + e2e_wait_limit)) found
     while [ $SECONDS -lt $deadline ]; do
         found=$(comm -13 <(echo "$1") <(visible_windows) | head -n 1)
         [ -z "$found" ] || { echo "$found"; return 0; }
         sleep 0.1
     done
-    echo "timeout: no new window within 20 s" >&2
+    echo "timeout: no new window within $e2e_wait_limit s" >&2
     return 1
 }
 
@@ -195,10 +199,11 @@ visible_windows() {
     xdotool search --onlyvisible --name '' 2>/dev/null | sort
 }
 
-# wait_exit PID: waits up to 30 s for the process to end and sets e2e_status to its exit code
-# ("timeout" if it did not end). Not in a subshell: only this shell can wait for its children.
+# wait_exit PID: waits up to e2e_wait_limit for the process to end and sets e2e_status to its
+# exit code ("timeout" if it did not end). Not in a subshell: only this shell can wait for its
+# children.
 wait_exit() {
-    local deadline=$((SECONDS + 30))
+    local deadline=$((SECONDS + e2e_wait_limit))
     while [ $SECONDS -lt $deadline ] && kill -0 "$1" 2>/dev/null; do
         sleep 0.05
     done

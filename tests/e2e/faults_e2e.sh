@@ -43,7 +43,7 @@ drawing() { # drawing WINDOW TITLE COLOUR: whether the window's client area show
 # windows of that title answer again, their loops having taken the new size.
 resize() {
     xdotool windowsize "$1" "$2" "$3" 2>/dev/null
-    wait_for 20 "an answer from $5 \"$4\" windows after a resize to $2x$3" answering "$4" "$5"
+    wait_for "an answer from $5 \"$4\" windows after a resize to $2x$3" answering "$4" "$5"
 }
 
 # Two instances of each program on the session's display, both drawing.
@@ -55,8 +55,8 @@ two_instances() {
     check "two tarvex1 windows open ($first, $second)" \
         [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
     xdotool windowmove "$second" 400 100 2>/dev/null
-    wait_for 30 "the first tarvex1's square" drawing "$first" Tarvex red
-    wait_for 30 "the second tarvex1's square" drawing "$second" Tarvex red
+    wait_for "the first tarvex1's square" drawing "$first" Tarvex red
+    wait_for "the second tarvex1's square" drawing "$second" Tarvex red
     check "both tarvex1 windows answer" answering Tarvex 2
     check "the first tarvex1 draws its square" [ "$(client_colour "$first" Tarvex red)" = yes ]
     check "the second tarvex1 draws its square" [ "$(client_colour "$second" Tarvex red)" = yes ]
@@ -74,14 +74,14 @@ two_instances() {
     second_pid=$launched_pid second=$launched_window
     check "two ruvane windows open ($first, $second)" \
         [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
-    wait_for 30 "the second ruvane's part" drawing "$second" "Robot Ruvane" "$grey"
+    wait_for "the second ruvane's part" drawing "$second" "Robot Ruvane" "$grey"
     check "both ruvane windows answer" answering "Robot Ruvane" 2
     check "the ruvane on top draws its part" \
         [ "$(client_colour "$second" "Robot Ruvane" "$grey")" = yes ]
     xdotool windowfocus --sync "$second" key F10 Down Return
     wait_exit "$second_pid"
     check "File / Exit ends the second ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
-    wait_for 30 "the first ruvane's part" drawing "$first" "Robot Ruvane" "$grey"
+    wait_for "the first ruvane's part" drawing "$first" "Robot Ruvane" "$grey"
     check "the first ruvane draws its part" \
         [ "$(client_colour "$first" "Robot Ruvane" "$grey")" = yes ]
     xdotool windowfocus --sync "$first" key alt+F4
@@ -101,7 +101,7 @@ no_context() {
     launch "$tarvex1" Tarvex
     first_pid=$launched_pid first=$launched_window
     check "$kind: tarvex1 opens its window" [ -n "$first" ]
-    wait_for 30 "an answer from tarvex1" answering Tarvex 1
+    wait_for "an answer from tarvex1" answering Tarvex 1
     check "$kind: tarvex1 answers" answering Tarvex 1
     check "$kind: tarvex1 draws no square" [ "$(client_colour "$first" Tarvex red)" = no ]
     xdotool windowfocus --sync "$first" key Up Down a Escape space 2>/dev/null
@@ -112,7 +112,7 @@ no_context() {
     second_pid=$launched_pid second=$launched_window
     check "$kind: a second tarvex1 opens beside the first" \
         [ -n "$second" ] && [ "$second" != "$first" ]
-    wait_for 30 "an answer from both tarvex1" answering Tarvex 2
+    wait_for "an answer from both tarvex1" answering Tarvex 2
     check "$kind: both tarvex1 answer after keys and resizes" answering Tarvex 2
     xdotool windowfocus --sync "$second" key alt+F4
     wait_exit "$second_pid"
@@ -124,7 +124,7 @@ no_context() {
     launch "$ruvane" "Robot Ruvane"
     first_pid=$launched_pid first=$launched_window
     check "$kind: ruvane opens its window" [ -n "$first" ]
-    wait_for 30 "an answer from ruvane" answering "Robot Ruvane" 1
+    wait_for "an answer from ruvane" answering "Robot Ruvane" 1
     check "$kind: ruvane answers" answering "Robot Ruvane" 1
     check "$kind: ruvane draws no part" [ "$(client_colour "$first" "Robot Ruvane" "$grey")" = no ]
     xdotool windowfocus --sync "$first" key Up Up Left Right Down Home a
@@ -133,23 +133,23 @@ no_context() {
     local windows
     windows=$(visible_windows)
     xdotool key F10 Right Down Down Return
-    wait_for 20 "the Robot menu closing after Arm1" menu_closed "$windows"
+    wait_for "the Robot menu closing after Arm1" menu_closed "$windows"
     xdotool key F10 Right Down Down Down Return
-    wait_for 20 "the Robot menu closing after Arm2" menu_closed "$windows"
+    wait_for "the Robot menu closing after Arm2" menu_closed "$windows"
     resize "$first" 700 300 "Robot Ruvane" 1
     # Help / About: the dialog opens and OK closes it, with no context to ask for strings.
     xdotool windowfocus --sync "$first" key F10 Right Right Down Return
     local dialog
-    dialog=$(find_window "About OpenGL" 20)
+    dialog=$(find_window "About OpenGL")
     check "$kind: Help / About opens its dialog" [ -n "$dialog" ]
     [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" key Return
-    wait_for 20 "the About dialog closing" no_window "About OpenGL"
+    wait_for "the About dialog closing" no_window "About OpenGL"
     check "$kind: OK closes the dialog" no_window "About OpenGL"
     launch "$ruvane" "Robot Ruvane"
     second_pid=$launched_pid second=$launched_window
     check "$kind: a second ruvane opens beside the first" \
         [ -n "$second" ] && [ "$second" != "$first" ]
-    wait_for 30 "an answer from both ruvane" answering "Robot Ruvane" 2
+    wait_for "an answer from both ruvane" answering "Robot Ruvane" 2
     check "$kind: both ruvane answer after keys, commands and resizes" \
         answering "Robot Ruvane" 2
     close_box "$second"

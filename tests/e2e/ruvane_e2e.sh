@@ -68,7 +68,7 @@ check "Robot / Arm2 by mouse shows Arm2 at its first view" \
 
 # Help / About from the keyboard: F10 on File, Right twice to Help.
 xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
-dialog=$(find_window "About OpenGL" 20)
+dialog=$(find_window "About OpenGL")
 check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
 probe_about
 check "the dialog shows the renderer's own string ($renderer)" \
@@ -76,7 +76,7 @@ check "the dialog shows the renderer's own string ($renderer)" \
 check "the dialog lists the no-error text first" grep -qx "1007: no error" <<<"$probed"
 read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")
 xdotool mousemove --window "$dialog" "${okx:-0}" "${oky:-0}" click 1
-wait_for 20 "the About dialog closing" no_window "About OpenGL"
+wait_for "the About dialog closing" no_window "About OpenGL"
 check "OK closes the dialog" no_window "About OpenGL"
 
 # File / Exit from the keyboard.

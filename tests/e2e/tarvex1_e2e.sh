@@ -29,7 +29,7 @@ moved_on() {
     read -r _ _ rx2 ry2 < <(colour_box "$(shot second)" red)
     [ "${rx2:-0}" != "${rx:-0}" ] && [ "${ry2:-0}" != "${ry:-0}" ]
 }
-wait_for 20 "a frame with the square moved on" moved_on
+wait_for "a frame with the square moved on" moved_on
 check "the square moved diagonally (${rx},${ry} -> ${rx2},${ry2})" \
     [ "${rx2:-0}" != "${rx:-0}" ] && [ "${ry2:-0}" != "${ry:-0}" ]
 
@@ -40,7 +40,7 @@ resized_drawn() {
     read -r cw ch _ _ < <(colour_box "$resized" blue)
     [ "${cw:-0}" -gt 400 ]
 }
-wait_for 20 "a frame drawn at the new size" resized_drawn
+wait_for "a frame drawn at the new size" resized_drawn
 read -r rw rh _ _ < <(colour_box "$resized" red)
 size=$(square_pixels "${cw:-0}" "${ch:-0}")
 check "after a resize to a ${cw}x$ch client the square is $size pixels (got ${rw}x$rh)" \

@@ -60,7 +60,7 @@ press() {
 # probe_about: the About dialog's controls as window_probe ($probe) reads them, into `probed`,
 # once the dialog has filled them in; `renderer` is the probe's own GL_RENDERER string.
 probe_about() {
-    wait_for 30 "a filled-in About dialog" about_probed
+    wait_for "a filled-in About dialog" about_probed
     # shellcheck disable=SC2034 # read by the tests
     renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
 }

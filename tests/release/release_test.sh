@@ -68,10 +68,10 @@ run_unpacked() {
     (cd "$unpacked/$1" &&
         exec "$WINE_SESSION_LOADER" start /wait /unix "$PWD/$2.exe" </dev/null >/dev/null 2>&1) &
     pid=$!
-    window=$(find_window "$3" 90)
+    window=$(find_window "$3")
     check "$1/$2.exe opens its window titled \"$3\"" [ -n "$window" ]
     if [ -n "$window" ]; then
-        wait_for 30 "a first frame of $1/$2.exe" shows "$window" "$4" middle
+        wait_for "a first frame of $1/$2.exe" shows "$window" "$4" middle
         xdotool windowactivate --sync "$window" key alt+F4
     fi
     wait_exit "$pid"
