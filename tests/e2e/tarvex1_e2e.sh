@@ -12,7 +12,7 @@ square_pixels() { # square_pixels CLIENT_WIDTH CLIENT_HEIGHT
     echo $(((50 * shorter + 125) / 250))
 }
 
-start_program "$exe" Tarvex red || exit 1
+start_program "$exe" Tarvex shows red || exit 1
 read -r x y w h < <(window_geometry)
 check "window at 100,100 (got $x,$y)" [ "$x,$y" = "100,100" ]
 check "window 250x250 outside (got ${w}x$h)" [ "${w}x$h" = "250x250" ]
@@ -53,7 +53,7 @@ close_box "$e2e_window"
 stop_program
 check "closing the window ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
 
-start_program "$exe" Tarvex red || exit 1
+start_program "$exe" Tarvex shows red || exit 1
 xdotool windowfocus --sync "$e2e_window" key alt+F4
 stop_program
 check "Alt+F4 ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
