@@ -3,7 +3,8 @@
 # find its window, take screenshots, look for colours in them and collect the exit code.
 # Every check prints a line; check_summary ends the test with the count of failures. Nothing
 # waits on the clock: every wait polls for the state it needs, within e2e_wait_limit, and says
-# which state did not come.
+# which state did not come. Conditions, of checks and of waits alike, are functions of these
+# tests.
 
 # The Wine loader of the session's architecture.
 wine=${WINE_SESSION_LOADER:-wine}
@@ -19,16 +20,75 @@ e2e_shots=${E2E_SHOTS:-$(mktemp -d)}
 # qemu alike, and well under the 600 s that ctest gives a whole entry.
 e2e_wait_limit=120
 
-check() { # check DESCRIPTION COMMAND...
-    local what=$1
+# check DESCRIPTION CONDITION [ARGS...] [-- CONDITION [ARGS...]]...: runs every condition, each
+# a function of these tests, and passes when all of them hold; a failure names each condition
+# that did not hold, with what it said.
+check() {
+    local what=$1 condition=() report=() failed=0 line said=$e2e_shots/condition-$BASHPID.txt
     shift
-    if "$@"; then
+    [ $# -gt 0 ] || set -- --
+    while [ $# -gt 0 ]; do
+        condition=()
+        while [ $# -gt 0 ] && [ "$1" != -- ]; do
+            condition+=("$1")
+            shift
+        done
+        [ $# -eq 0 ] || shift
+        if [ ${#condition[@]} -eq 0 ]; then
+            report+=("    no condition given")
+            failed=1
+        elif ! is_condition "${condition[0]}"; then
+            report+=("    failed: $(quoted "${condition[@]}")"
+                "        no function of the tests is named \"${condition[0]}\"")
+            failed=1
+        elif "${condition[@]}" >"$said" 2>&1; then
+            while IFS= read -r line; do report+=("    $line"); done <"$said"
+        else
+            report+=("    failed: $(quoted "${condition[@]}")")
+            while IFS= read -r line; do report+=("        $line"); done <"$said"
+            failed=1
+        fi
+    done
+    rm -f "$said"
+    if [ $failed = 0 ]; then
         echo "ok: $what"
         e2e_passes=$((e2e_passes + 1))
     else
         echo "FAIL: $what"
         e2e_failures=$((e2e_failures + 1))
     fi
+    [ ${#report[@]} -eq 0 ] || printf '%s\n' "${report[@]}"
+    return $failed
+}
+
+# is_condition NAME: whether NAME is a function of the tests; a condition that is not, such as
+# a slip in its name, would run whatever program has that name.
+is_condition() {
+    declare -F "$1" >/dev/null
+}
+
+# refuse_condition CALLER NAME: when NAME is no function of the tests, says so as a failure of
+# its own and fails.
+refuse_condition() {
+    is_condition "$2" && return 0
+    echo "FAIL: $1: no function of the tests is named \"$2\""
+    e2e_failures=$((e2e_failures + 1))
+    return 1
+}
+
+# quoted WORD...: the words on a line, the empty ones and those with blanks quoted, a text of
+# several lines by its first.
+quoted() {
+    local word line=()
+    for word in "$@"; do
+        [[ $word != *$'\n'* ]] || word="${word%%$'\n'*} ..."
+        if [ -z "$word" ] || [[ $word = *[[:space:]]* ]]; then
+            line+=("\"$word\"")
+        else
+            line+=("$word")
+        fi
+    done
+    echo "${line[*]}"
 }
 
 check_summary() {
@@ -36,11 +96,12 @@ check_summary() {
     [ "$e2e_failures" -eq 0 ]
 }
 
-# wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for up to e2e_wait_limit; when it
-# never does, says that WHAT did not happen and fails.
+# wait_for WHAT CONDITION [ARGS...]: runs the condition until it holds, for up to
+# e2e_wait_limit; when it never does, says that WHAT did not happen and fails.
 wait_for() {
     local what=$1 deadline=$((SECONDS + e2e_wait_limit))
     shift
+    refuse_condition wait_for "${1:-}" || return 1
     until "$@"; do
         if [ $SECONDS -ge $deadline ]; then
             echo "timeout: $what did not happen within $e2e_wait_limit s"
@@ -128,18 +189,23 @@ unclaimed_window() {
     done
 }
 
-# start_program EXE TITLE [CHECK ARGS...]: launch, for the program a test drives (e2e_pid and
-# e2e_window), then waits until its first frame has reached the screen: until CHECK WINDOW
-# ARGS... holds (by default, the window shows some picture).
+# start_program EXE TITLE [CONDITION ARGS...]: launch, for the program a test drives (e2e_pid
+# and e2e_window), then waits until its first frame has reached the screen: until CONDITION
+# WINDOW ARGS... holds (by default, has_picture).
 start_program() {
     local exe=$1 title=$2
     shift 2
-    [ $# -gt 0 ] || set -- true
+    [ $# -gt 0 ] || set -- has_picture
+    refuse_condition start_program "$1" || return 1
     launch "$exe" "$title"
     e2e_pid=$launched_pid
     e2e_window=$launched_window
     [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$title\""; return 1; }
     wait_for "a first frame in the \"$title\" window ($*)" "$1" "$e2e_window" "${@:2}"
+}
+
+has_picture() { # has_picture WINDOW: whether the X window shows a picture that can be taken
+    import -window "$1" "$e2e_shots/picture.png" 2>/dev/null
 }
 
 # shows WINDOW COLOUR [middle]: whether any pixel of the X window, or of the middle fifth of
@@ -261,10 +327,6 @@ pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-near() { # near A B TOLERANCE
-    [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le "$3" ]
-}
-
 # grey_near IMAGE X Y: whether a mid-grey pixel (the viewer's 0.5 grey) lies within 2 pixels.
 grey_near() {
     local minimum
@@ -279,4 +341,85 @@ white_around() {
     minimum=$(convert "$1" -alpha off -crop "5x5+$(($2 - 2))+$(($3 - 2))" +repage \
         -format '%[fx:minima.r]' info:)
     [ "$minimum" = 1 ]
+}
+
+# The conditions on measured values. Each says what differs when it does not hold; an empty
+# value, which a failed measurement leaves, holds none of them.
+
+is_number() { # is_number VALUE: whether it is an integer
+    [[ $1 =~ ^-?[0-9]+$ ]]
+}
+
+numbers() { # numbers VALUE...: whether each is an integer; names each that is not
+    local value all=0
+    for value in "$@"; do
+        is_number "$value" || { echo "\"$value\" is not a number"; all=1; }
+    done
+    return $all
+}
+
+not_empty() { # not_empty VALUE
+    [ -n "$1" ] || { echo "an empty value: its measurement gave nothing"; return 1; }
+}
+
+equal() { # equal VALUE EXPECTED: whether they are the same text, neither empty
+    not_empty "$1" || return 1
+    not_empty "$2" || return 1
+    [ "$1" = "$2" ] || { echo "\"$1\" is not \"$2\""; return 1; }
+}
+
+differ() { # differ A B: whether they are different texts, neither empty
+    not_empty "$1" || return 1
+    not_empty "$2" || return 1
+    [ "$1" != "$2" ] || { echo "both are \"$1\""; return 1; }
+}
+
+greater() { # greater VALUE LIMIT: whether VALUE > LIMIT, both integers
+    numbers "$1" "$2" || return 1
+    [ "$1" -gt "$2" ] || { echo "$1 is not greater than $2"; return 1; }
+}
+
+less() { # less VALUE LIMIT: whether VALUE < LIMIT, both integers
+    numbers "$1" "$2" || return 1
+    [ "$1" -lt "$2" ] || { echo "$1 is not less than $2"; return 1; }
+}
+
+near() { # near VALUE EXPECTED TOLERANCE: whether VALUE is within TOLERANCE of EXPECTED
+    numbers "$1" "$2" "$3" || return 1
+    [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le "$3" ] ||
+        { echo "$1 is further than $3 from $2"; return 1; }
+}
+
+has_line() { # has_line TEXT LINE: whether a line of TEXT is LINE
+    grep -qxF -- "$2" <<<"$1" || { echo "no line \"$2\" in:"; sed 's/^/    /' <<<"$1"; return 1; }
+}
+
+has_line_matching() { # has_line_matching TEXT REGEX: whether a line of TEXT matches (grep -E)
+    grep -qE -- "$2" <<<"$1" ||
+        { echo "no line matches \"$2\" in:"; sed 's/^/    /' <<<"$1"; return 1; }
+}
+
+has_word() { # has_word TEXT WORD: whether WORD is a word of TEXT
+    grep -qwF -- "$2" <<<"$1" || { echo "no word \"$2\" in \"$1\""; return 1; }
+}
+
+is_file() { # is_file PATH
+    [ -n "$1" ] && [ -f "$1" ] || { echo "no file \"$1\""; return 1; }
+}
+
+same_bytes() { # same_bytes A B: whether the files hold the same bytes
+    cmp -- "$1" "$2" 2>&1
+}
+
+found_window() { # found_window ID: whether a window was found, ID being its X id
+    is_number "$1" || { echo "no window was found${1:+ (\"$1\" is no window id)}"; return 1; }
+}
+
+# two_distinct_windows A B: whether two windows were found, and they are not one window.
+two_distinct_windows() {
+    local ok=0
+    is_number "$1" || { echo "no first window was found${1:+ (\"$1\" is no window id)}"; ok=1; }
+    is_number "$2" || { echo "no second window was found${2:+ (\"$2\" is no window id)}"; ok=1; }
+    [ $ok = 1 ] || [ "$1" != "$2" ] || { echo "both are the window $1"; ok=1; }
+    return $ok
 }
