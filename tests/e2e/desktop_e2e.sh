@@ -24,8 +24,10 @@ check "the window manager frames the window (caption ${frame_top:-none} pixels h
 # The client area's place in the X window, which the window manager reparented into its frame.
 read -r sx sy cw ch < <("$wine" "$probe" screen "Robot Ruvane" 2>/dev/null | tr -d '\r')
 read -r wx wy _ _ < <(absolute_geometry "$e2e_window")
-cx=$((${sx:-0} - ${wx:-0}))
-cy=$((${sy:-0} - ${wy:-0}))
+cx='' cy=''
+if numbers "$sx" "$sy" "$wx" "$wy" >/dev/null; then
+    cx=$((sx - wx)) cy=$((sy - wy))
+fi
 check "a client area below the menu bar (${cw}x$ch at $cx,$cy)" \
     greater "$cw" 350 -- greater "$cy" 10
 

@@ -4,7 +4,7 @@
 # Every check prints a line; check_summary ends the test with the count of failures. Nothing
 # waits on the clock: every wait polls for the state it needs, within e2e_wait_limit, and says
 # which state did not come. Conditions, of checks and of waits alike, are functions of these
-# tests.
+# tests; a measurement that failed leaves its value empty, and no condition holds on one.
 
 # The Wine loader of the session's architecture.
 wine=${WINE_SESSION_LOADER:-wine}
@@ -211,19 +211,18 @@ has_picture() { # has_picture WINDOW: whether the X window shows a picture that 
 # shows WINDOW COLOUR [middle]: whether any pixel of the X window, or of the middle fifth of
 # it, has that colour.
 shows() {
-    local image=$e2e_shots/shows.png found crop=()
+    local image=$e2e_shots/shows.png crop=()
     [ "${3:-}" != middle ] || crop=(-gravity center -crop 20%x20%+0+0 +repage)
     import -window "$1" "${crop[@]}" "$image" 2>/dev/null || return 1
-    read -r found _ < <(colour_box "$image" "$2")
-    [ "${found:-0}" -gt 0 ]
+    [ -n "$(colour_box "$image" "$2")" ]
 }
 
 # drawn_after COMMAND...: runs COMMAND, input for the program, and waits until the program's
 # window shows another picture than before and has stopped changing: the program has handled
 # the input and drawn what it asked for. Only for input that changes the picture.
 drawn_after() {
-    local before=$e2e_shots/before.png
-    import -window "$e2e_window" "$before"
+    local before
+    before=$(shot before) || return 1
     "$@" || return 1
     wait_for "a new picture after \"$*\"" differs_from "$before" &&
         wait_for "a still picture after \"$*\"" still_picture
@@ -308,18 +307,41 @@ absolute_geometry() {
         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}'
 }
 
-# shot NAME: a screenshot of the program's window, as a PNG; prints its path.
+# shot NAME: a screenshot of the program's window, as a PNG; prints its path. When import
+# takes none, says so on the error output, prints nothing and fails: an older screenshot of that
+# name would pass for one of the window as it is now.
 shot() {
-    local path=$e2e_shots/$1.png
-    import -window "$e2e_window" "$path"
+    local path=$e2e_shots/$1.png error
+    rm -f "$path"
+    if ! error=$(import -window "$e2e_window" "$path" 2>&1) || [ ! -s "$path" ]; then
+        rm -f "$path"
+        echo "no screenshot \"$1\" of the window ${e2e_window:-(none found)}${error:+: $error}" >&2
+        return 1
+    fi
     echo "$path"
 }
 
+# image_file IMAGE: whether IMAGE names a screenshot that was taken; says so when not.
+image_file() {
+    [ -n "$1" ] && [ -s "$1" ] && return 0
+    echo "no screenshot${1:+ in $1}: the picture to look at was not taken"
+    return 1
+}
+
 # colour_box IMAGE COLOUR: prints "width height x y" of the bounding box of the pixels of
-# that colour (within a small tolerance), or nothing when there are none.
+# that colour (within a small tolerance); nothing when there are none, and then it fails too
+# if the image could not be read.
 colour_box() {
-    convert "$1" -alpha off -fuzz 8% -fill black +opaque "$2" -fill white -opaque "$2" \
-        -format '%@' info: 2>/dev/null | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/'
+    local box
+    image_file "$1" >&2 || return 1
+    # ImageMagick's box is that of the pixels unlike the corners: on a black border it is the
+    # colour's own, even where the colour reaches the image's edges.
+    box=$(convert "$1" -alpha off -fuzz 8% -fill black +opaque "$2" -fill white -opaque "$2" \
+        -bordercolor black -border 1 -format '%@' info: 2>/dev/null) || return 1
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    local width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
+    local x=$((BASH_REMATCH[3] - 1)) y=$((BASH_REMATCH[4] - 1))
+    [ "$width" = 0 ] || echo "$width $height $x $y"
 }
 
 # pixel IMAGE X Y: prints the pixel's colour as "r,g,b" in 0..255.

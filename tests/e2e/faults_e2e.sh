@@ -26,13 +26,13 @@ answering() { # answering TITLE N: whether N windows of that title answer
 # area has that colour (the frame and the menu bar have colours of their own); nothing when the
 # window cannot be looked at.
 client_colour() {
-    local image x y width height found
+    local image x y width height box
     read -r x y width height < <("$wine" "$probe" client "$2" 2>/dev/null | tr -d '\r')
     [ "${width:-0}" -gt 0 ] && [ "${height:-0}" -gt 0 ] || return
     image=$e2e_shots/$1-$RANDOM.png
     import -window "$1" -crop "${width}x$height+$x+$y" +repage "$image" 2>/dev/null || return
-    read -r found _ < <(colour_box "$image" "$3")
-    [ "${found:-0}" -gt 0 ] && echo yes || echo no
+    box=$(colour_box "$image" "$3") || return
+    if [ -n "$box" ]; then echo yes; else echo no; fi
 }
 
 drawing() { # drawing WINDOW TITLE COLOUR: whether the window's client area shows that colour

@@ -6,8 +6,10 @@ set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 exe=$1
 
-# The square keeps 50 of the 250 world units along the client area's shorter side.
+# The square keeps 50 of the 250 world units along the client area's shorter side; nothing
+# when the client area was not measured.
 square_pixels() { # square_pixels CLIENT_WIDTH CLIENT_HEIGHT
+    numbers "$1" "$2" >/dev/null || return 1
     local shorter=$(($1 < $2 ? $1 : $2))
     echo $(((50 * shorter + 125) / 250))
 }
@@ -21,14 +23,17 @@ first=$(shot first)
 read -r cw ch _ _ < <(colour_box "$first" blue)
 check "a blue client area (${cw}x$ch)" greater "$cw" 200 -- greater "$ch" 150
 read -r rw rh rx ry < <(colour_box "$first" red)
-size=$(square_pixels "${cw:-0}" "${ch:-0}")
+size=$(square_pixels "$cw" "$ch")
 check "a red square of $size pixels (got ${rw}x$rh)" near "$rw" "$size" 1 -- near "$rh" "$size" 1
 
 # moved_on: a later screenshot whose square lies elsewhere along both axes; rx2 and ry2 are its
 # corner.
 moved_on() {
-    read -r _ _ rx2 ry2 < <(colour_box "$(shot second)" red)
-    [ "${rx2:-0}" != "${rx:-0}" ] && [ "${ry2:-0}" != "${ry:-0}" ]
+    local second
+    rx2='' ry2=''
+    second=$(shot second 2>/dev/null) || return 1
+    read -r _ _ rx2 ry2 < <(colour_box "$second" red)
+    [ -n "$rx2" ] && [ -n "$ry2" ] && [ "$rx2" != "$rx" ] && [ "$ry2" != "$ry" ]
 }
 wait_for "a frame with the square moved on" moved_on
 check "the square moved diagonally (${rx},${ry} -> ${rx2},${ry2})" \
@@ -37,13 +42,14 @@ check "the square moved diagonally (${rx},${ry} -> ${rx2},${ry2})" \
 xdotool windowsize "$e2e_window" 450 300
 # resized_drawn: a screenshot of the window drawn across its new width.
 resized_drawn() {
-    resized=$(shot resized)
+    cw='' ch=''
+    resized=$(shot resized 2>/dev/null) || return 1
     read -r cw ch _ _ < <(colour_box "$resized" blue)
-    [ "${cw:-0}" -gt 400 ]
+    [ -n "$cw" ] && [ "$cw" -gt 400 ]
 }
 wait_for "a frame drawn at the new size" resized_drawn
 read -r rw rh _ _ < <(colour_box "$resized" red)
-size=$(square_pixels "${cw:-0}" "${ch:-0}")
+size=$(square_pixels "$cw" "$ch")
 check "after a resize to a ${cw}x$ch client the square is $size pixels (got ${rw}x$rh)" \
     near "$rw" "$size" 1 -- near "$rh" "$size" 1
 check "the client area followed the resize to 450x300 (${cw}x$ch)" \

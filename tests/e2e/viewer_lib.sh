@@ -33,6 +33,11 @@ white_at() {
 at_points() {
     local test=$1 what=$2 image=$3 column row all=0
     shift 3
+    image_file "$image" || return 1
+    if ! numbers "$cx" "$cy" "$cw" "$ch" >/dev/null; then
+        echo "no client area to place the points in (\"$cw\"x\"$ch\" at \"$cx\",\"$cy\")"
+        return 1
+    fi
     [ $# -gt 0 ] && [ $(($# % 2)) = 0 ] || { echo "no pairs of coordinates: $*"; return 1; }
     while [ $# -gt 0 ]; do
         read -r column row < <(to_pixel "$1" "$2")
@@ -47,8 +52,11 @@ at_points() {
 menu_bar_item() {
     menu_bar_titles "$1" | sed -n "$2p"
 }
-# menu_bar_titles IMAGE: "x y" of the middle of each title of the menu bar, a line each.
+# menu_bar_titles IMAGE: "x y" of the middle of each title of the menu bar, a line each; nothing
+# when there is no image or the client area was not measured.
 menu_bar_titles() {
+    image_file "$1" >&2 || return 1
+    numbers "$cx" "$cy" "$cw" "$ch" >&2 || return 1
     convert "$1" -alpha off -crop "${cw}x12+$cx+$((cy - 16))" +repage -colorspace gray txt:- |
         awk -F'[,: ()]+' -v cx="$cx" -v y=$((cy - 10)) '
             NR > 1 && $4 < 100 { dark[$1] = 1; if ($1 > last) last = $1 }
