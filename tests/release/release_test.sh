@@ -97,6 +97,9 @@ for arch in win32 win64; do
         source "$root/scripts/wine-session.sh"
         wine_session_start --xvfb --desktop --window-manager --fresh "release-$arch" >/dev/null
         e2e_passes=0 e2e_failures=0
+        # Screenshots of its own: the other session's shows.png is another program's window.
+        e2e_shots=$work/$arch-shots
+        mkdir "$e2e_shots"
         run_unpacked "$arch" tarvex1 Tarvex red
         run_unpacked "$arch" ruvane "Robot Ruvane" 'rgb(128,128,128)'
         echo "$e2e_passes $e2e_failures" >"$work/$arch-counts"
