@@ -413,12 +413,15 @@ near() { # near VALUE EXPECTED TOLERANCE: whether VALUE is within TOLERANCE of E
 }
 
 has_line() { # has_line TEXT LINE: whether a line of TEXT is LINE
-    grep -qxF -- "$2" <<<"$1" || { echo "no line \"$2\" in:"; sed 's/^/    /' <<<"$1"; return 1; }
+    grep -qxF -- "$2" <<<"$1" || { echo "no line \"$2\" in:"; text_lines "$1"; return 1; }
 }
 
 has_line_matching() { # has_line_matching TEXT REGEX: whether a line of TEXT matches (grep -E)
-    grep -qE -- "$2" <<<"$1" ||
-        { echo "no line matches \"$2\" in:"; sed 's/^/    /' <<<"$1"; return 1; }
+    grep -qE -- "$2" <<<"$1" || { echo "no line matches \"$2\" in:"; text_lines "$1"; return 1; }
+}
+
+text_lines() { # text_lines TEXT: the text indented, each long line cut short
+    awk '{ print "    " (length($0) > 92 ? substr($0, 1, 92) " ..." : $0) }' <<<"$1"
 }
 
 has_word() { # has_word TEXT WORD: whether WORD is a word of TEXT
