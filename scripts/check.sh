@@ -70,6 +70,88 @@ check_shell() {
     echo "${#scripts[@]} shell scripts pass shellcheck -x -S warning"
 }
 
+# The end-to-end tests' check runs one command, its condition, and counts what it returns: a
+# check line that goes on after that command with &&, || or a pipe has conditions that count for
+# nothing, or loses its count in a subshell. A check of several conditions gives them all to
+# check (check DESCRIPTION CONDITION... -- CONDITION...) or names one condition that holds them.
+# Each line is read as the shell reads it: continued lines joined, quoted strings (where no
+# operator counts), comments and here-documents left out.
+check_conditions() {
+    local scripts=()
+    mapfile -d '' scripts < <(shell_scripts)
+    [ ${#scripts[@]} -gt 0 ] || { echo "check: git lists no shell scripts"; return 1; }
+    awk '
+        function flush() {
+            if (logical ~ goes_on)
+                printf "%s:%d: a check line that goes on after its command with &&, || or |: " \
+                    "only that command counts; give check every condition (check DESCRIPTION " \
+                    "CONDITION... -- CONDITION...)\n", FILENAME, start
+            logical = ""
+        }
+        BEGIN {
+            sq = "\047"
+            goes_on = "(^[ \t]*|[;&|(){][ \t]*|(^|[ \t;])(then|do|else|!)[ \t]+)check[ \t]" \
+                "([^;&|]|>&|&>)*(&&|\\|\\||\\|)"
+        }
+        FNR == 1 { quote = ""; logical = ""; heredoc = ""; pending = "" }
+        heredoc != "" {
+            text = $0
+            if (strip) sub(/^\t+/, "", text)
+            if (text == heredoc) heredoc = ""
+            next
+        }
+        {
+            if (quote == "" && logical == "") start = FNR
+            line = $0; n = length(line); out = ""; joined = 0
+            for (i = 1; i <= n; ++i) {
+                c = substr(line, i, 1)
+                if (quote == sq) { if (c == sq) quote = ""; continue }
+                if (quote == "$" || quote == "\"") {
+                    # Backslash escapes, in double quotes and in $'...'.
+                    if (c == "\\") ++i
+                    else if (c == (quote == "$" ? sq : "\"")) quote = ""
+                    continue
+                }
+                if (c == "\\") {
+                    if (i == n) joined = 1
+                    else out = out substr(line, i, 2)
+                    ++i
+                    continue
+                }
+                if (c == sq) {
+                    if (substr(out, length(out)) == "$") {
+                        out = substr(out, 1, length(out) - 1); quote = "$"
+                    } else quote = sq
+                    continue
+                }
+                if (c == "\"") { quote = c; continue }
+                if (c == "#" && (i == 1 || substr(line, i - 1, 1) ~ /[ \t;]/)) break
+                if (match(substr(line, i), /^<<-?[ \t]*["\047]?[A-Za-z_][A-Za-z0-9_]*/)) {
+                    word = substr(line, i, RLENGTH)
+                    strip = word ~ /^<<-/
+                    sub(/^<<-?[ \t]*["\047]?/, "", word)
+                    pending = word
+                    out = out "<<"
+                    i += RLENGTH - 1
+                    if (substr(line, i + 1, 1) ~ /["\047]/) ++i
+                    continue
+                }
+                out = out c
+            }
+            logical = logical out
+            # A quoted string or a backslash at the end goes on on the next line.
+            if (quote != "" || joined) next
+            flush()
+            if (pending != "") { heredoc = pending; pending = "" }
+        }
+    ' "${scripts[@]}" >"$tmp/conditions" || return 1
+    if [ -s "$tmp/conditions" ]; then
+        cat "$tmp/conditions"
+        return 1
+    fi
+    echo "${#scripts[@]} shell scripts give each check line its conditions in one command"
+}
+
 # check_build PROGRAM TRIPLE: PROGRAM/*.cpp compiled and linked with Clang as the Release preset
 # builds it.
 check_build() {
@@ -105,6 +187,7 @@ run_check() {
     case "$name" in
     format) check_format ;;
     shell) check_shell ;;
+    conditions) check_conditions ;;
     *) check_build "${name%-*-w64-mingw32}" "${name#*-}" ;;
     esac >"$tmp/$name.log" 2>&1 || status=$?
     echo "$status" >"$tmp/$name.status"
@@ -112,8 +195,8 @@ run_check() {
 
 # The slowest first, so that the CPUs stay busy to the end.
 start_order=(ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32 shell
-             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format)
-report_order=(format shell tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32
+             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format conditions)
+report_order=(format shell conditions tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32
               ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32)
 
 slots=$(nproc)
@@ -137,6 +220,7 @@ for name in "${report_order[@]}"; do
         case "$name" in
         format) what="the C++ formatting" ;;
         shell) what="shellcheck of the shell scripts" ;;
+        conditions) what="the check lines of the shell scripts" ;;
         *) what="the Clang build of ${name%-*-w64-mingw32} for ${name#*-}" ;;
         esac
         echo "check: FAILED: $what" >&2

@@ -15,27 +15,29 @@ probe=$2
 start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 window_hex=$(printf '0x%x' "$e2e_window")
 check "the window manager lists the window" \
-    grep -qw "$window_hex" <<<"$(xprop -root _NET_CLIENT_LIST)"
+    has_word "$(xprop -root _NET_CLIENT_LIST)" "$window_hex"
 read -r _ _ frame_top _ < <(xprop -id "$e2e_window" _NET_FRAME_EXTENTS | tr -d ',' |
     sed -n 's/.*= *//p')
 check "the window manager frames the window (caption ${frame_top:-none} pixels high)" \
-    [ "${frame_top:-0}" -gt 10 ]
+    greater "$frame_top" 10
 
 # The client area's place in the X window, which the window manager reparented into its frame.
 read -r sx sy cw ch < <("$wine" "$probe" screen "Robot Ruvane" 2>/dev/null | tr -d '\r')
 read -r wx wy _ _ < <(absolute_geometry "$e2e_window")
-cx=$((${sx:-0} - ${wx:-0}))
-cy=$((${sy:-0} - ${wy:-0}))
-check "a client area below the menu bar (${cw:-0}x${ch:-0} at $cx,$cy)" \
-    [ "${cw:-0}" -gt 350 ] && [ "$cy" -gt 10 ]
+cx='' cy=''
+if numbers "$sx" "$sy" "$wx" "$wy" >/dev/null; then
+    cx=$((sx - wx)) cy=$((sy - wy))
+fi
+check "a client area below the menu bar (${cw}x$ch at $cx,$cy)" \
+    greater "$cw" 350 -- greater "$cy" 10
 
 xdotool windowactivate --sync "$e2e_window" 2>/dev/null
 first=$(shot first)
-check "the first frame shows the cylinder" grey_at "$first" 0 20 && white_at "$first" 0 30
+check "the first frame shows the cylinder" grey_at "$first" 0 20 -- white_at "$first" 0 30
 keys Right 18
 turned=$(shot turned)
 check "after 18 x Right the cylinder lies right of the centre" \
-    grey_at "$turned" 10 0 && grey_at "$turned" 20 10 && white_at "$turned" -10 0
+    grey_at "$turned" 10 0 20 10 -- white_at "$turned" -10 0
 
 # click_menu TITLE ITEM ITEMS: clicks the menu bar's TITLEth title, then the ITEMth of the
 # ITEMS items of the popup it opens; prints nothing when no popup opened.
@@ -48,7 +50,7 @@ click_menu() {
     popup=$(new_window "$before") || return 1
     read -r px py pw ph < <(absolute_geometry "$popup")
     xdotool mousemove $((px + pw / 2)) $((py + ph * (2 * $2 - 1) / (2 * $3))) click 1
-    wait_for 20 "the popup menu closing" gone "$popup"
+    wait_for "the popup menu closing" gone "$popup"
 }
 
 gone() { # gone WINDOW: whether that X window is no longer shown
@@ -57,23 +59,22 @@ gone() { # gone WINDOW: whether that X window is no longer shown
 
 check "Robot / Arm2 by mouse" drawn_after click_menu 2 3 3
 arm2=$(shot arm2)
-check "Arm2 at its first view" \
-    grey_at "$arm2" -50 0 && grey_at "$arm2" 10 0 && white_at "$arm2" -60 0
+check "Arm2 at its first view" grey_at "$arm2" -50 0 10 0 -- white_at "$arm2" -60 0
 
 check "Help / About by mouse" click_menu 3 1 1
-dialog=$(find_window "About OpenGL" 20)
-check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
+dialog=$(find_window "About OpenGL")
+check "Help / About opens \"About OpenGL\"" found_window "$dialog"
 probe_about
 check "the dialog shows the renderer's own string ($renderer)" \
-    [ -n "$renderer" ] && grep -qxF "1001: $renderer" <<<"$probed"
+    not_empty "$renderer" -- has_line "$probed" "1001: $renderer"
 read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")
 read -r dx dy < <(sed -n 's/^dialog at: //p' <<<"$probed")
 # On the screen: the window manager's frame moves the dialog's X window away from its corner.
 xdotool mousemove $((${dx:-0} + ${okx:-0})) $((${dy:-0} + ${oky:-0})) click 1
-wait_for 20 "the About dialog closing" no_window "About OpenGL"
+wait_for "the About dialog closing" no_window "About OpenGL"
 check "OK closes the dialog" no_window "About OpenGL"
 
 check "File / Exit by mouse" click_menu 1 1 1
 stop_program
-check "File / Exit ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+check "File / Exit ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 check_summary

@@ -2,8 +2,9 @@
 # Sourced by the end-to-end tests: start a real program under Wine on the session's X display,
 # find its window, take screenshots, look for colours in them and collect the exit code.
 # Every check prints a line; check_summary ends the test with the count of failures. Nothing
-# waits on the clock: every wait polls for the state it needs, within a time limit, and says
-# which state did not come.
+# waits on the clock: every wait polls for the state it needs, within e2e_wait_limit, and says
+# which state did not come. Conditions, of checks and of waits alike, are functions of these
+# tests; a measurement that failed leaves its value empty, and no condition holds on one.
 
 # The Wine loader of the session's architecture.
 wine=${WINE_SESSION_LOADER:-wine}
@@ -14,17 +15,80 @@ e2e_window=
 # shellcheck disable=SC2034 # wait_exit's result, read by the tests that source this
 e2e_status=
 e2e_shots=${E2E_SHOTS:-$(mktemp -d)}
+# How long any wait goes on before it gives up, in seconds. Only a guard against a hang, never
+# the test: far above the longest any awaited state has taken, on a loaded machine and under
+# qemu alike, and well under the 600 s that ctest gives a whole entry.
+e2e_wait_limit=120
 
-check() { # check DESCRIPTION COMMAND...
-    local what=$1
+# check DESCRIPTION CONDITION [ARGS...] [-- CONDITION [ARGS...]]...: runs every condition, each
+# a function of these tests, and passes when all of them hold; a failure names each condition
+# that did not hold, with what it said.
+check() {
+    local what=$1 condition=() report=() failed=0 line said=$e2e_shots/condition-$BASHPID.txt
     shift
-    if "$@"; then
+    [ $# -gt 0 ] || set -- --
+    while [ $# -gt 0 ]; do
+        condition=()
+        while [ $# -gt 0 ] && [ "$1" != -- ]; do
+            condition+=("$1")
+            shift
+        done
+        [ $# -eq 0 ] || shift
+        if [ ${#condition[@]} -eq 0 ]; then
+            report+=("    no condition given")
+            failed=1
+        elif ! is_condition "${condition[0]}"; then
+            report+=("    failed: $(quoted "${condition[@]}")"
+                "        no function of the tests is named \"${condition[0]}\"")
+            failed=1
+        elif "${condition[@]}" >"$said" 2>&1; then
+            while IFS= read -r line; do report+=("    $line"); done <"$said"
+        else
+            report+=("    failed: $(quoted "${condition[@]}")")
+            while IFS= read -r line; do report+=("        $line"); done <"$said"
+            failed=1
+        fi
+    done
+    rm -f "$said"
+    if [ $failed = 0 ]; then
         echo "ok: $what"
         e2e_passes=$((e2e_passes + 1))
     else
         echo "FAIL: $what"
         e2e_failures=$((e2e_failures + 1))
     fi
+    [ ${#report[@]} -eq 0 ] || printf '%s\n' "${report[@]}"
+    return $failed
+}
+
+# is_condition NAME: whether NAME is a function of the tests; a condition that is not, such as
+# a slip in its name, would run whatever program has that name.
+is_condition() {
+    declare -F "$1" >/dev/null
+}
+
+# refuse_condition CALLER NAME: when NAME is no function of the tests, says so as a failure of
+# its own and fails.
+refuse_condition() {
+    is_condition "$2" && return 0
+    echo "FAIL: $1: no function of the tests is named \"$2\""
+    e2e_failures=$((e2e_failures + 1))
+    return 1
+}
+
+# quoted WORD...: the words on a line, the empty ones and those with blanks quoted, a text of
+# several lines by its first.
+quoted() {
+    local word line=()
+    for word in "$@"; do
+        [[ $word != *$'\n'* ]] || word="${word%%$'\n'*} ..."
+        if [ -z "$word" ] || [[ $word = *[[:space:]]* ]]; then
+            line+=("\"$word\"")
+        else
+            line+=("$word")
+        fi
+    done
+    echo "${line[*]}"
 }
 
 check_summary() {
@@ -32,14 +96,15 @@ check_summary() {
     [ "$e2e_failures" -eq 0 ]
 }
 
-# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, for up to SECONDS; when it
-# never does, says that WHAT did not happen and fails.
+# wait_for WHAT CONDITION [ARGS...]: runs the condition until it holds, for up to
+# e2e_wait_limit; when it never does, says that WHAT did not happen and fails.
 wait_for() {
-    local limit=$1 what=$2 deadline=$((SECONDS + $1))
-    shift 2
+    local what=$1 deadline=$((SECONDS + e2e_wait_limit))
+    shift
+    refuse_condition wait_for "${1:-}" || return 1
     until "$@"; do
         if [ $SECONDS -ge $deadline ]; then
-            echo "timeout: $what did not happen within $limit s"
+            echo "timeout: $what did not happen within $e2e_wait_limit s"
             return 1
         fi
         sleep 0.1
@@ -52,11 +117,11 @@ shown() {
     { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | sort
 }
 
-# find_window TITLE [SECONDS]: prints the id of a shown X window of that title, waiting up to
-# SECONDS (default 60). It polls instead of xdotool's --sync, because xdotool ends with an X
-# error when a window it examines is destroyed meanwhile, as Wine's short-lived windows are.
+# find_window TITLE: prints the id of a shown X window of that title, waiting up to
+# e2e_wait_limit. It polls instead of xdotool's --sync, because xdotool ends with an X error
+# when a window it examines is destroyed meanwhile, as Wine's short-lived windows are.
 find_window() {
-    local deadline=$((SECONDS + ${2:-60})) found
+    local deadline=$((SECONDS + e2e_wait_limit)) found
     while [ $SECONDS -lt $deadline ]; do
         found=$(shown "$1" | head -n 1)
         [ -z "$found" ] || { echo "$found"; return 0; }
@@ -72,22 +137,22 @@ no_window() {
 
 # launch EXE TITLE: starts one more instance of a program and waits for a window of that title
 # that was not shown before; sets launched_pid and launched_window (empty when none appeared
-# within 60 s). The program runs under Wine's `start /wait`, whose exit code is the program's
-# Windows exit code: the Unix status of the program's own process is not, since the wineserver
-# kills a process with SIGKILL when its Unix side takes more than a second to end after
-# ExitProcess, as Mesa's teardown can on a loaded machine (exit status 137).
+# within e2e_wait_limit). The program runs under Wine's `start /wait`, whose exit code is the
+# program's Windows exit code: the Unix status of the program's own process is not, since the
+# wineserver kills a process with SIGKILL when its Unix side takes more than a second to end
+# after ExitProcess, as Mesa's teardown can on a loaded machine (exit status 137).
 # Under qemu-user a 32-bit Wine process now and then never gets as far as its window, its main
 # thread running all the while: bench/start_rate.sh measured it in 1 of 600 emulated starts on a
 # loaded machine, and in none of 800 native ones, 32- or 64-bit. An instance still running
-# without a window after 60 s is then started once more, said in the output, which tells that
-# apart from a program that cannot open its window.
+# without a window after e2e_wait_limit is then started once more, said in the output, which
+# tells that apart from a program that cannot open its window.
 launch() {
     local before pid window='' attempt deadline
     before=$(shown "$2")
     for attempt in 1 2; do
         "$wine" start /wait /unix "$1" </dev/null >/dev/null 2>&1 &
         pid=$!
-        deadline=$((SECONDS + 60))
+        deadline=$((SECONDS + e2e_wait_limit))
         while [ $SECONDS -lt $deadline ]; do
             window=$(unclaimed_window "$2" "$before")
             [ -n "$window" ] && break
@@ -95,7 +160,7 @@ launch() {
             sleep 0.1
         done
         [ -z "$window" ] && kill -0 "$pid" 2>/dev/null || break
-        echo "note: no new window titled \"$2\" within 60 s (attempt $attempt)"
+        echo "note: no new window titled \"$2\" within $e2e_wait_limit s (attempt $attempt)"
         # The newest instance is the one just started; `start` ends with it.
         pkill -n -f -- "$(basename "$1")"
         wait "$pid" 2>/dev/null
@@ -124,39 +189,43 @@ unclaimed_window() {
     done
 }
 
-# start_program EXE TITLE [CHECK ARGS...]: launch, for the program a test drives (e2e_pid and
-# e2e_window), then waits until its first frame has reached the screen: until CHECK WINDOW
-# ARGS... holds (by default, the window shows some picture).
+# start_program EXE TITLE [CONDITION ARGS...]: launch, for the program a test drives (e2e_pid
+# and e2e_window), then waits until its first frame has reached the screen: until CONDITION
+# WINDOW ARGS... holds (by default, has_picture).
 start_program() {
     local exe=$1 title=$2
     shift 2
-    [ $# -gt 0 ] || set -- true
+    [ $# -gt 0 ] || set -- has_picture
+    refuse_condition start_program "$1" || return 1
     launch "$exe" "$title"
     e2e_pid=$launched_pid
     e2e_window=$launched_window
     [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$title\""; return 1; }
-    wait_for 30 "a first frame in the \"$title\" window ($*)" "$1" "$e2e_window" "${@:2}"
+    wait_for "a first frame in the \"$title\" window ($*)" "$1" "$e2e_window" "${@:2}"
+}
+
+has_picture() { # has_picture WINDOW: whether the X window shows a picture that can be taken
+    import -window "$1" "$e2e_shots/picture.png" 2>/dev/null
 }
 
 # shows WINDOW COLOUR [middle]: whether any pixel of the X window, or of the middle fifth of
 # it, has that colour.
 shows() {
-    local image=$e2e_shots/shows.png found crop=()
+    local image=$e2e_shots/shows.png crop=()
     [ "${3:-}" != middle ] || crop=(-gravity center -crop 20%x20%+0+0 +repage)
     import -window "$1" "${crop[@]}" "$image" 2>/dev/null || return 1
-    read -r found _ < <(colour_box "$image" "$2")
-    [ "${found:-0}" -gt 0 ]
+    [ -n "$(colour_box "$image" "$2")" ]
 }
 
 # drawn_after COMMAND...: runs COMMAND, input for the program, and waits until the program's
 # window shows another picture than before and has stopped changing: the program has handled
 # the input and drawn what it asked for. Only for input that changes the picture.
 drawn_after() {
-    local before=$e2e_shots/before.png
-    import -window "$e2e_window" "$before"
+    local before
+    before=$(shot before) || return 1
     "$@" || return 1
-    wait_for 30 "a new picture after \"$*\"" differs_from "$before" &&
-        wait_for 30 "a still picture after \"$*\"" still_picture
+    wait_for "a new picture after \"$*\"" differs_from "$before" &&
+        wait_for "a still picture after \"$*\"" still_picture
 }
 
 same_picture() { # same_picture A B: whether two images have no pixel that differs
@@ -178,15 +247,15 @@ still_picture() {
 }
 
 # new_window BEFORE: prints the first shown window that is not in BEFORE (ids, one a line, as
-# visible_windows prints them), waiting up to 20 s for one.
+# visible_windows prints them), waiting up to e2e_wait_limit for one.
 new_window() {
-    local deadline=$((SECONDS + 20)) found
+    local deadline=$((SECONDS + e2e_wait_limit)) found
     while [ $SECONDS -lt $deadline ]; do
         found=$(comm -13 <(echo "$1") <(visible_windows) | head -n 1)
         [ -z "$found" ] || { echo "$found"; return 0; }
         sleep 0.1
     done
-    echo "timeout: no new window within 20 s" >&2
+    echo "timeout: no new window within $e2e_wait_limit s" >&2
     return 1
 }
 
@@ -195,10 +264,11 @@ visible_windows() {
     xdotool search --onlyvisible --name '' 2>/dev/null | sort
 }
 
-# wait_exit PID: waits up to 30 s for the process to end and sets e2e_status to its exit code
-# ("timeout" if it did not end). Not in a subshell: only this shell can wait for its children.
+# wait_exit PID: waits up to e2e_wait_limit for the process to end and sets e2e_status to its
+# exit code ("timeout" if it did not end). Not in a subshell: only this shell can wait for its
+# children.
 wait_exit() {
-    local deadline=$((SECONDS + 30))
+    local deadline=$((SECONDS + e2e_wait_limit))
     while [ $SECONDS -lt $deadline ] && kill -0 "$1" 2>/dev/null; do
         sleep 0.05
     done
@@ -237,27 +307,46 @@ absolute_geometry() {
         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}'
 }
 
-# shot NAME: a screenshot of the program's window, as a PNG; prints its path.
+# shot NAME: a screenshot of the program's window, as a PNG; prints its path. When import
+# takes none, says so on the error output, prints nothing and fails: an older screenshot of that
+# name would pass for one of the window as it is now.
 shot() {
-    local path=$e2e_shots/$1.png
-    import -window "$e2e_window" "$path"
+    local path=$e2e_shots/$1.png error
+    rm -f "$path"
+    if ! error=$(import -window "$e2e_window" "$path" 2>&1) || [ ! -s "$path" ]; then
+        rm -f "$path"
+        echo "no screenshot \"$1\" of the window ${e2e_window:-(none found)}${error:+: $error}" >&2
+        return 1
+    fi
     echo "$path"
 }
 
+# image_file IMAGE: whether IMAGE names a screenshot that was taken; says so when not.
+image_file() {
+    [ -n "$1" ] && [ -s "$1" ] && return 0
+    echo "no screenshot${1:+ in $1}: the picture to look at was not taken"
+    return 1
+}
+
 # colour_box IMAGE COLOUR: prints "width height x y" of the bounding box of the pixels of
-# that colour (within a small tolerance), or nothing when there are none.
+# that colour (within a small tolerance); nothing when there are none, and then it fails too
+# if the image could not be read.
 colour_box() {
-    convert "$1" -alpha off -fuzz 8% -fill black +opaque "$2" -fill white -opaque "$2" \
-        -format '%@' info: 2>/dev/null | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/'
+    local box
+    image_file "$1" >&2 || return 1
+    # ImageMagick's box is that of the pixels unlike the corners: on a black border it is the
+    # colour's own, even where the colour reaches the image's edges.
+    box=$(convert "$1" -alpha off -fuzz 8% -fill black +opaque "$2" -fill white -opaque "$2" \
+        -bordercolor black -border 1 -format '%@' info: 2>/dev/null) || return 1
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    local width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
+    local x=$((BASH_REMATCH[3] - 1)) y=$((BASH_REMATCH[4] - 1))
+    [ "$width" = 0 ] || echo "$width $height $x $y"
 }
 
 # pixel IMAGE X Y: prints the pixel's colour as "r,g,b" in 0..255.
 pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
-
-near() { # near A B TOLERANCE
-    [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le "$3" ]
 }
 
 # grey_near IMAGE X Y: whether a mid-grey pixel (the viewer's 0.5 grey) lies within 2 pixels.
@@ -274,4 +363,88 @@ white_around() {
     minimum=$(convert "$1" -alpha off -crop "5x5+$(($2 - 2))+$(($3 - 2))" +repage \
         -format '%[fx:minima.r]' info:)
     [ "$minimum" = 1 ]
+}
+
+# The conditions on measured values. Each says what differs when it does not hold; an empty
+# value, which a failed measurement leaves, holds none of them.
+
+is_number() { # is_number VALUE: whether it is an integer
+    [[ $1 =~ ^-?[0-9]+$ ]]
+}
+
+numbers() { # numbers VALUE...: whether each is an integer; names each that is not
+    local value all=0
+    for value in "$@"; do
+        is_number "$value" || { echo "\"$value\" is not a number"; all=1; }
+    done
+    return $all
+}
+
+not_empty() { # not_empty VALUE
+    [ -n "$1" ] || { echo "an empty value: its measurement gave nothing"; return 1; }
+}
+
+equal() { # equal VALUE EXPECTED: whether they are the same text, neither empty
+    not_empty "$1" || return 1
+    not_empty "$2" || return 1
+    [ "$1" = "$2" ] || { echo "\"$1\" is not \"$2\""; return 1; }
+}
+
+differ() { # differ A B: whether they are different texts, neither empty
+    not_empty "$1" || return 1
+    not_empty "$2" || return 1
+    [ "$1" != "$2" ] || { echo "both are \"$1\""; return 1; }
+}
+
+greater() { # greater VALUE LIMIT: whether VALUE > LIMIT, both integers
+    numbers "$1" "$2" || return 1
+    [ "$1" -gt "$2" ] || { echo "$1 is not greater than $2"; return 1; }
+}
+
+less() { # less VALUE LIMIT: whether VALUE < LIMIT, both integers
+    numbers "$1" "$2" || return 1
+    [ "$1" -lt "$2" ] || { echo "$1 is not less than $2"; return 1; }
+}
+
+near() { # near VALUE EXPECTED TOLERANCE: whether VALUE is within TOLERANCE of EXPECTED
+    numbers "$1" "$2" "$3" || return 1
+    [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le "$3" ] ||
+        { echo "$1 is further than $3 from $2"; return 1; }
+}
+
+has_line() { # has_line TEXT LINE: whether a line of TEXT is LINE
+    grep -qxF -- "$2" <<<"$1" || { echo "no line \"$2\" in:"; text_lines "$1"; return 1; }
+}
+
+has_line_matching() { # has_line_matching TEXT REGEX: whether a line of TEXT matches (grep -E)
+    grep -qE -- "$2" <<<"$1" || { echo "no line matches \"$2\" in:"; text_lines "$1"; return 1; }
+}
+
+text_lines() { # text_lines TEXT: the text indented, each long line cut short
+    awk '{ print "    " (length($0) > 92 ? substr($0, 1, 92) " ..." : $0) }' <<<"$1"
+}
+
+has_word() { # has_word TEXT WORD: whether WORD is a word of TEXT
+    grep -qwF -- "$2" <<<"$1" || { echo "no word \"$2\" in \"$1\""; return 1; }
+}
+
+is_file() { # is_file PATH
+    [ -n "$1" ] && [ -f "$1" ] || { echo "no file \"$1\""; return 1; }
+}
+
+same_bytes() { # same_bytes A B: whether the files hold the same bytes
+    cmp -- "$1" "$2" 2>&1
+}
+
+found_window() { # found_window ID: whether a window was found, ID being its X id
+    is_number "$1" || { echo "no window was found${1:+ (\"$1\" is no window id)}"; return 1; }
+}
+
+# two_distinct_windows A B: whether two windows were found, and they are not one window.
+two_distinct_windows() {
+    local ok=0
+    is_number "$1" || { echo "no first window was found${1:+ (\"$1\" is no window id)}"; ok=1; }
+    is_number "$2" || { echo "no second window was found${2:+ (\"$2\" is no window id)}"; ok=1; }
+    [ $ok = 1 ] || [ "$1" != "$2" ] || { echo "both are the window $1"; ok=1; }
+    return $ok
 }

@@ -26,24 +26,37 @@ answering() { # answering TITLE N: whether N windows of that title answer
 # area has that colour (the frame and the menu bar have colours of their own); nothing when the
 # window cannot be looked at.
 client_colour() {
-    local image x y width height found
+    local image x y width height box
     read -r x y width height < <("$wine" "$probe" client "$2" 2>/dev/null | tr -d '\r')
     [ "${width:-0}" -gt 0 ] && [ "${height:-0}" -gt 0 ] || return
     image=$e2e_shots/$1-$RANDOM.png
     import -window "$1" -crop "${width}x$height+$x+$y" +repage "$image" 2>/dev/null || return
-    read -r found _ < <(colour_box "$image" "$3")
-    [ "${found:-0}" -gt 0 ] && echo yes || echo no
+    box=$(colour_box "$image" "$3") || return
+    if [ -n "$box" ]; then echo yes; else echo no; fi
 }
 
 drawing() { # drawing WINDOW TITLE COLOUR: whether the window's client area shows that colour
     [ "$(client_colour "$@")" = yes ]
 }
 
+# drawing_no WINDOW TITLE COLOUR: whether the window's client area could be looked at and shows
+# no pixel of that colour.
+drawing_no() {
+    local seen
+    seen=$(client_colour "$@")
+    [ -n "$seen" ] || { echo "the client area of the window $1 could not be looked at"; return 1; }
+    [ "$seen" = no ] || { echo "the client area of the window $1 shows $3"; return 1; }
+}
+
+display_answers() { # display_answers: whether the X display answers a client
+    xdpyinfo >/dev/null 2>&1 || { echo "xdpyinfo gets no answer from \"$DISPLAY\""; return 1; }
+}
+
 # resize WINDOW WIDTH HEIGHT TITLE COUNT: resizes the X window, then waits until the COUNT
 # windows of that title answer again, their loops having taken the new size.
 resize() {
     xdotool windowsize "$1" "$2" "$3" 2>/dev/null
-    wait_for 20 "an answer from $5 \"$4\" windows after a resize to $2x$3" answering "$4" "$5"
+    wait_for "an answer from $5 \"$4\" windows after a resize to $2x$3" answering "$4" "$5"
 }
 
 # Two instances of each program on the session's display, both drawing.
@@ -52,58 +65,56 @@ two_instances() {
     first_pid=$launched_pid first=$launched_window
     launch "$tarvex1" Tarvex
     second_pid=$launched_pid second=$launched_window
-    check "two tarvex1 windows open ($first, $second)" \
-        [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
+    check "two tarvex1 windows open ($first, $second)" two_distinct_windows "$first" "$second"
     xdotool windowmove "$second" 400 100 2>/dev/null
-    wait_for 30 "the first tarvex1's square" drawing "$first" Tarvex red
-    wait_for 30 "the second tarvex1's square" drawing "$second" Tarvex red
+    wait_for "the first tarvex1's square" drawing "$first" Tarvex red
+    wait_for "the second tarvex1's square" drawing "$second" Tarvex red
     check "both tarvex1 windows answer" answering Tarvex 2
-    check "the first tarvex1 draws its square" [ "$(client_colour "$first" Tarvex red)" = yes ]
-    check "the second tarvex1 draws its square" [ "$(client_colour "$second" Tarvex red)" = yes ]
+    check "the first tarvex1 draws its square" drawing "$first" Tarvex red
+    check "the second tarvex1 draws its square" drawing "$second" Tarvex red
     xdotool windowfocus --sync "$second" key alt+F4
     wait_exit "$second_pid"
-    check "Alt+F4 ends the second tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "Alt+F4 ends the second tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
     check "the first tarvex1 still answers" answering Tarvex 1
     close_box "$first"
     wait_exit "$first_pid"
-    check "the close box ends the first tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "the close box ends the first tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
 
     launch "$ruvane" "Robot Ruvane"
     first_pid=$launched_pid first=$launched_window
     launch "$ruvane" "Robot Ruvane"
     second_pid=$launched_pid second=$launched_window
-    check "two ruvane windows open ($first, $second)" \
-        [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
-    wait_for 30 "the second ruvane's part" drawing "$second" "Robot Ruvane" "$grey"
+    check "two ruvane windows open ($first, $second)" two_distinct_windows "$first" "$second"
+    wait_for "the second ruvane's part" drawing "$second" "Robot Ruvane" "$grey"
     check "both ruvane windows answer" answering "Robot Ruvane" 2
-    check "the ruvane on top draws its part" \
-        [ "$(client_colour "$second" "Robot Ruvane" "$grey")" = yes ]
+    check "the ruvane on top draws its part" drawing "$second" "Robot Ruvane" "$grey"
     xdotool windowfocus --sync "$second" key F10 Down Return
     wait_exit "$second_pid"
-    check "File / Exit ends the second ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
-    wait_for 30 "the first ruvane's part" drawing "$first" "Robot Ruvane" "$grey"
-    check "the first ruvane draws its part" \
-        [ "$(client_colour "$first" "Robot Ruvane" "$grey")" = yes ]
+    check "File / Exit ends the second ruvane with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_for "the first ruvane's part" drawing "$first" "Robot Ruvane" "$grey"
+    check "the first ruvane draws its part" drawing "$first" "Robot Ruvane" "$grey"
     xdotool windowfocus --sync "$first" key alt+F4
     wait_exit "$first_pid"
-    check "Alt+F4 ends the first ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "Alt+F4 ends the first ruvane with 0 (got $e2e_status)" equal "$e2e_status" 0
 }
 
 # Both programs on a display that gives them no OpenGL context.
 no_context() {
-    check "$kind: the X display starts" bash -c "xdpyinfo >/dev/null 2>&1"
+    check "$kind: the X display starts" display_answers
     local probed
     probed=$("$wine" "$probe" context 2>/dev/null | tr -d '\r')
     sed "s/^/$kind: probe: /" <<<"$probed"
-    check "$kind: no OpenGL context for tarvex1's request" grep -q '^tarvex1 .* context no' <<<"$probed"
-    check "$kind: no OpenGL context for ruvane's request" grep -q '^ruvane .* context no' <<<"$probed"
+    check "$kind: no OpenGL context for tarvex1's request" \
+        has_line_matching "$probed" '^tarvex1 .* context no'
+    check "$kind: no OpenGL context for ruvane's request" \
+        has_line_matching "$probed" '^ruvane .* context no'
 
     launch "$tarvex1" Tarvex
     first_pid=$launched_pid first=$launched_window
-    check "$kind: tarvex1 opens its window" [ -n "$first" ]
-    wait_for 30 "an answer from tarvex1" answering Tarvex 1
+    check "$kind: tarvex1 opens its window" found_window "$first"
+    wait_for "an answer from tarvex1" answering Tarvex 1
     check "$kind: tarvex1 answers" answering Tarvex 1
-    check "$kind: tarvex1 draws no square" [ "$(client_colour "$first" Tarvex red)" = no ]
+    check "$kind: tarvex1 draws no square" drawing_no "$first" Tarvex red
     xdotool windowfocus --sync "$first" key Up Down a Escape space 2>/dev/null
     resize "$first" 600 200 Tarvex 1
     resize "$first" 1 1 Tarvex 1
@@ -111,53 +122,53 @@ no_context() {
     launch "$tarvex1" Tarvex
     second_pid=$launched_pid second=$launched_window
     check "$kind: a second tarvex1 opens beside the first" \
-        [ -n "$second" ] && [ "$second" != "$first" ]
-    wait_for 30 "an answer from both tarvex1" answering Tarvex 2
+        two_distinct_windows "$first" "$second"
+    wait_for "an answer from both tarvex1" answering Tarvex 2
     check "$kind: both tarvex1 answer after keys and resizes" answering Tarvex 2
     xdotool windowfocus --sync "$second" key alt+F4
     wait_exit "$second_pid"
-    check "$kind: Alt+F4 ends tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "$kind: Alt+F4 ends tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
     close_box "$first"
     wait_exit "$first_pid"
-    check "$kind: the close box ends tarvex1 with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "$kind: the close box ends tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
 
     launch "$ruvane" "Robot Ruvane"
     first_pid=$launched_pid first=$launched_window
-    check "$kind: ruvane opens its window" [ -n "$first" ]
-    wait_for 30 "an answer from ruvane" answering "Robot Ruvane" 1
+    check "$kind: ruvane opens its window" found_window "$first"
+    wait_for "an answer from ruvane" answering "Robot Ruvane" 1
     check "$kind: ruvane answers" answering "Robot Ruvane" 1
-    check "$kind: ruvane draws no part" [ "$(client_colour "$first" "Robot Ruvane" "$grey")" = no ]
+    check "$kind: ruvane draws no part" drawing_no "$first" "Robot Ruvane" "$grey"
     xdotool windowfocus --sync "$first" key Up Up Left Right Down Home a
     # Robot / Arm1, then Robot / Arm2, by keyboard; each command is handled once the window
     # answers again with its menu closed.
     local windows
     windows=$(visible_windows)
     xdotool key F10 Right Down Down Return
-    wait_for 20 "the Robot menu closing after Arm1" menu_closed "$windows"
+    wait_for "the Robot menu closing after Arm1" menu_closed "$windows"
     xdotool key F10 Right Down Down Down Return
-    wait_for 20 "the Robot menu closing after Arm2" menu_closed "$windows"
+    wait_for "the Robot menu closing after Arm2" menu_closed "$windows"
     resize "$first" 700 300 "Robot Ruvane" 1
     # Help / About: the dialog opens and OK closes it, with no context to ask for strings.
     xdotool windowfocus --sync "$first" key F10 Right Right Down Return
     local dialog
-    dialog=$(find_window "About OpenGL" 20)
-    check "$kind: Help / About opens its dialog" [ -n "$dialog" ]
+    dialog=$(find_window "About OpenGL")
+    check "$kind: Help / About opens its dialog" found_window "$dialog"
     [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" key Return
-    wait_for 20 "the About dialog closing" no_window "About OpenGL"
+    wait_for "the About dialog closing" no_window "About OpenGL"
     check "$kind: OK closes the dialog" no_window "About OpenGL"
     launch "$ruvane" "Robot Ruvane"
     second_pid=$launched_pid second=$launched_window
     check "$kind: a second ruvane opens beside the first" \
-        [ -n "$second" ] && [ "$second" != "$first" ]
-    wait_for 30 "an answer from both ruvane" answering "Robot Ruvane" 2
+        two_distinct_windows "$first" "$second"
+    wait_for "an answer from both ruvane" answering "Robot Ruvane" 2
     check "$kind: both ruvane answer after keys, commands and resizes" \
         answering "Robot Ruvane" 2
     close_box "$second"
     wait_exit "$second_pid"
-    check "$kind: the close box ends ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "$kind: the close box ends ruvane with 0 (got $e2e_status)" equal "$e2e_status" 0
     xdotool windowfocus --sync "$first" key F10 Down Return
     wait_exit "$first_pid"
-    check "$kind: File / Exit ends ruvane with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "$kind: File / Exit ends ruvane with 0 (got $e2e_status)" equal "$e2e_status" 0
 }
 
 # menu_closed WINDOWS: whether the shown windows are WINDOWS again (no popup menu is left) and

@@ -13,85 +13,79 @@ probe=$2
 start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 xdotool windowfocus --sync "$e2e_window"
 read -r x y w h < <(window_geometry)
-check "window at 50,50 (got $x,$y)" [ "$x,$y" = "50,50" ]
-check "window 400x400 outside (got ${w}x$h)" [ "${w}x$h" = "400x400" ]
+check "window at 50,50 (got $x,$y)" equal "$x,$y" 50,50
+check "window 400x400 outside (got ${w}x$h)" equal "${w}x$h" 400x400
 
 first=$(shot first)
 read -r cx cy cw ch < <("$wine" "$probe" client "Robot Ruvane" 2>/dev/null | tr -d '\r')
 check "a client area below the caption and the menu bar (${cw}x$ch at $cx,$cy)" \
-    [ "${cw:-0}" -gt 350 ] && [ "${cy:-0}" -gt 30 ]
-titles=0
-for n in 1 2 3; do
-    [ -n "$(menu_bar_item "$first" $n)" ] && titles=$((titles + 1))
-done
-check "three titles on the menu bar (found $titles)" [ $titles -eq 3 ] && [ -z "$(menu_bar_item "$first" 4)" ]
-missing=0
-while read -r vx vy; do
-    grey_at "$first" "$vx" "$vy" || missing=$((missing + 1))
-done < <(rim_vertices)
-check "the first frame shows the 16-gon's vertices where the projection puts them ($missing missing)" \
-    [ $missing -eq 0 ]
+    greater "$cw" 350 -- greater "$cy" 30
+titles=$(menu_bar_titles "$first" | wc -l) || titles=
+check "three titles on the menu bar (found $titles)" equal "$titles" 3
+read -r -a rim < <(rim_vertices | tr '\n' ' ')
+check "the first frame shows the 16-gon's vertices where the projection puts them" \
+    grey_at "$first" "${rim[@]}"
 check "the spokes meet at the centre" grey_at "$first" 0 0
-check "nothing beyond the cylinder" white_at "$first" 0 30 && white_at "$first" -30 0
+check "nothing beyond the cylinder" white_at "$first" 0 30 -30 0
 
 # Down turns the part 5 degrees about the screen's horizontal axis: 18 presses stand it on its
 # side, its top cap now facing down the screen.
 keys Down 18
 tilted=$(shot tilted)
 check "after 18 x Down the cylinder lies below the centre" \
-    grey_at "$tilted" 0 -10 && grey_at "$tilted" 0 -20 && white_at "$tilted" 0 10
+    grey_at "$tilted" 0 -10 0 -20 -- white_at "$tilted" 0 10
 # Right turns it about its own vertical axis; back up first, then 18 x Right.
 keys Up 18
 keys Right 18
 turned=$(shot turned)
 check "after 18 x Right the cylinder lies right of the centre" \
-    grey_at "$turned" 10 0 && grey_at "$turned" 20 10 && white_at "$turned" -10 0
+    grey_at "$turned" 10 0 20 10 -- white_at "$turned" -10 0
 
 # Robot / Arm1 with the keyboard: F10 opens the menu bar on File, Right moves to Robot, Down
 # opens it on Cylinder, Down again reaches Arm1.
 drawn_after xdotool windowfocus --sync "$e2e_window" key F10 Right Down Down Return
 arm1=$(shot arm1)
 check "Robot / Arm1 by keyboard shows Arm1 at its first view" \
-    grey_at "$arm1" -70 0 && grey_at "$arm1" 15 0 && white_at "$arm1" 0 20 && white_at "$arm1" -78 0
+    grey_at "$arm1" -70 0 15 0 -- white_at "$arm1" 0 20 -78 0
 
 # Robot / Arm2 with the mouse: the popup is a window of its own, three items high.
 read -r rx ry < <(menu_bar_item "$first" 2)
 before=$(visible_windows)
 xdotool mousemove --window "$e2e_window" "$rx" "$ry" click 1
 popup=$(new_window "$before")
-check "clicking \"Robot\" opens its popup" [ -n "$popup" ]
+check "clicking \"Robot\" opens its popup" found_window "$popup"
 read -r px py pw ph < <(e2e_window=$popup window_geometry)
 drawn_after xdotool mousemove $((px + pw / 2)) $((py + ph * 5 / 6)) click 1
 arm2=$(shot arm2)
 check "Robot / Arm2 by mouse shows Arm2 at its first view" \
-    grey_at "$arm2" -50 0 && grey_at "$arm2" 10 0 && white_at "$arm2" -60 0 && white_at "$arm2" -70 0
+    grey_at "$arm2" -50 0 10 0 -- white_at "$arm2" -60 0 -70 0
 
 # Help / About from the keyboard: F10 on File, Right twice to Help.
 xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
-dialog=$(find_window "About OpenGL" 20)
-check "Help / About opens \"About OpenGL\"" [ -n "$dialog" ]
+dialog=$(find_window "About OpenGL")
+check "Help / About opens \"About OpenGL\"" found_window "$dialog"
 probe_about
 check "the dialog shows the renderer's own string ($renderer)" \
-    [ -n "$renderer" ] && grep -qxF "1001: $renderer" <<<"$probed"
-check "the dialog lists the no-error text first" grep -qx "1007: no error" <<<"$probed"
+    not_empty "$renderer" -- has_line "$probed" "1001: $renderer"
+check "the dialog lists the no-error text first" has_line "$probed" "1007: no error"
 read -r okx oky < <(sed -n 's/^IDOK at: //p' <<<"$probed")
 xdotool mousemove --window "$dialog" "${okx:-0}" "${oky:-0}" click 1
-wait_for 20 "the About dialog closing" no_window "About OpenGL"
+wait_for "the About dialog closing" no_window "About OpenGL"
 check "OK closes the dialog" no_window "About OpenGL"
 
 # File / Exit from the keyboard.
 xdotool windowfocus --sync "$e2e_window" key F10 Down Return
 stop_program
-check "File / Exit ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+check "File / Exit ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 
 start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 close_box "$e2e_window"
 stop_program
-check "the close box ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+check "the close box ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 
 start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 xdotool windowfocus --sync "$e2e_window" key alt+F4
 stop_program
-check "Alt+F4 ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+check "Alt+F4 ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 
 check_summary

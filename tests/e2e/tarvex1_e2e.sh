@@ -6,56 +6,63 @@ set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 exe=$1
 
-# The square keeps 50 of the 250 world units along the client area's shorter side.
+# The square keeps 50 of the 250 world units along the client area's shorter side; nothing
+# when the client area was not measured.
 square_pixels() { # square_pixels CLIENT_WIDTH CLIENT_HEIGHT
+    numbers "$1" "$2" >/dev/null || return 1
     local shorter=$(($1 < $2 ? $1 : $2))
     echo $(((50 * shorter + 125) / 250))
 }
 
-start_program "$exe" Tarvex red || exit 1
+start_program "$exe" Tarvex shows red || exit 1
 read -r x y w h < <(window_geometry)
-check "window at 100,100 (got $x,$y)" [ "$x,$y" = "100,100" ]
-check "window 250x250 outside (got ${w}x$h)" [ "${w}x$h" = "250x250" ]
+check "window at 100,100 (got $x,$y)" equal "$x,$y" 100,100
+check "window 250x250 outside (got ${w}x$h)" equal "${w}x$h" 250x250
 
 first=$(shot first)
 read -r cw ch _ _ < <(colour_box "$first" blue)
-check "a blue client area (${cw}x$ch)" [ "${cw:-0}" -gt 200 ] && [ "${ch:-0}" -gt 150 ]
+check "a blue client area (${cw}x$ch)" greater "$cw" 200 -- greater "$ch" 150
 read -r rw rh rx ry < <(colour_box "$first" red)
-size=$(square_pixels "${cw:-0}" "${ch:-0}")
-check "a red square of $size pixels (got ${rw}x$rh)" near "${rw:-0}" "$size" 1 && near "${rh:-0}" "$size" 1
+size=$(square_pixels "$cw" "$ch")
+check "a red square of $size pixels (got ${rw}x$rh)" near "$rw" "$size" 1 -- near "$rh" "$size" 1
 
-# moved_on: a later screenshot whose square lies elsewhere; rx2 and ry2 are its corner.
+# moved_on: a later screenshot whose square lies elsewhere along both axes; rx2 and ry2 are its
+# corner.
 moved_on() {
-    read -r _ _ rx2 ry2 < <(colour_box "$(shot second)" red)
-    [ "${rx2:-0}" != "${rx:-0}" ] && [ "${ry2:-0}" != "${ry:-0}" ]
+    local second
+    rx2='' ry2=''
+    second=$(shot second 2>/dev/null) || return 1
+    read -r _ _ rx2 ry2 < <(colour_box "$second" red)
+    [ -n "$rx2" ] && [ -n "$ry2" ] && [ "$rx2" != "$rx" ] && [ "$ry2" != "$ry" ]
 }
-wait_for 20 "a frame with the square moved on" moved_on
+wait_for "a frame with the square moved on" moved_on
 check "the square moved diagonally (${rx},${ry} -> ${rx2},${ry2})" \
-    [ "${rx2:-0}" != "${rx:-0}" ] && [ "${ry2:-0}" != "${ry:-0}" ]
+    differ "$rx2" "$rx" -- differ "$ry2" "$ry"
 
 xdotool windowsize "$e2e_window" 450 300
 # resized_drawn: a screenshot of the window drawn across its new width.
 resized_drawn() {
-    resized=$(shot resized)
+    cw='' ch=''
+    resized=$(shot resized 2>/dev/null) || return 1
     read -r cw ch _ _ < <(colour_box "$resized" blue)
-    [ "${cw:-0}" -gt 400 ]
+    [ -n "$cw" ] && [ "$cw" -gt 400 ]
 }
-wait_for 20 "a frame drawn at the new size" resized_drawn
+wait_for "a frame drawn at the new size" resized_drawn
 read -r rw rh _ _ < <(colour_box "$resized" red)
-size=$(square_pixels "${cw:-0}" "${ch:-0}")
+size=$(square_pixels "$cw" "$ch")
 check "after a resize to a ${cw}x$ch client the square is $size pixels (got ${rw}x$rh)" \
-    near "${rw:-0}" "$size" 1 && near "${rh:-0}" "$size" 1
+    near "$rw" "$size" 1 -- near "$rh" "$size" 1
 check "the client area followed the resize to 450x300 (${cw}x$ch)" \
-    [ "${cw:-0}" -gt 400 ] && [ "${ch:-0}" -lt 300 ] && [ "${cw:-0}" -gt "${ch:-0}" ]
+    greater "$cw" 400 -- less "$ch" 300 -- greater "$cw" "$ch"
 
 # Out through the close box of the caption.
 close_box "$e2e_window"
 stop_program
-check "closing the window ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+check "closing the window ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 
-start_program "$exe" Tarvex red || exit 1
+start_program "$exe" Tarvex shows red || exit 1
 xdotool windowfocus --sync "$e2e_window" key alt+F4
 stop_program
-check "Alt+F4 ends the process with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+check "Alt+F4 ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 
 check_summary

@@ -20,21 +20,45 @@ rim_vertices() {
     awk 'BEGIN { step = 0.39268749952316284; for (k = 0; k < 16; ++k)
         printf "%.6f %.6f\n", 20 * sin(k * step), 20 * cos(k * step) }'
 }
-grey_at() { # grey_at IMAGE X Y (model coordinates)
-    local column row
-    read -r column row < <(to_pixel "$2" "$3")
-    grey_near "$1" "$column" "$row"
+# grey_at IMAGE X Y [X Y]...: whether the outline passes each model point (X, Y), a grey pixel
+# within 2 pixels of it; names each point where it does not.
+grey_at() {
+    at_points grey_near "grey within 2 pixels" "$@"
 }
+# white_at IMAGE X Y [X Y]...: whether the 5x5 pixels around each model point are white.
 white_at() {
-    local column row
-    read -r column row < <(to_pixel "$2" "$3")
-    white_around "$1" "$column" "$row"
+    at_points white_around "all white around" "$@"
+}
+# at_points TEST WHAT IMAGE X Y [X Y]...: TEST IMAGE COLUMN ROW at each model point's pixel.
+at_points() {
+    local test=$1 what=$2 image=$3 column row all=0
+    shift 3
+    image_file "$image" || return 1
+    if ! numbers "$cx" "$cy" "$cw" "$ch" >/dev/null; then
+        echo "no client area to place the points in (\"$cw\"x\"$ch\" at \"$cx\",\"$cy\")"
+        return 1
+    fi
+    [ $# -gt 0 ] && [ $(($# % 2)) = 0 ] || { echo "no pairs of coordinates: $*"; return 1; }
+    while [ $# -gt 0 ]; do
+        read -r column row < <(to_pixel "$1" "$2")
+        "$test" "$image" "$column" "$row" ||
+            { echo "not $what model point ($1, $2), pixel ($column, $row)"; all=1; }
+        shift 2
+    done
+    return $all
 }
 # menu_bar_item IMAGE N: "x y" of the middle of the menu bar's Nth title, found as the Nth run
 # of columns with dark (text) pixels in the menu bar just above the client area.
 menu_bar_item() {
+    menu_bar_titles "$1" | sed -n "$2p"
+}
+# menu_bar_titles IMAGE: "x y" of the middle of each title of the menu bar, a line each; nothing
+# when there is no image or the client area was not measured.
+menu_bar_titles() {
+    image_file "$1" >&2 || return 1
+    numbers "$cx" "$cy" "$cw" "$ch" >&2 || return 1
     convert "$1" -alpha off -crop "${cw}x12+$cx+$((cy - 16))" +repage -colorspace gray txt:- |
-        awk -F'[,: ()]+' -v n="$2" -v cx="$cx" -v y=$((cy - 10)) '
+        awk -F'[,: ()]+' -v cx="$cx" -v y=$((cy - 10)) '
             NR > 1 && $4 < 100 { dark[$1] = 1; if ($1 > last) last = $1 }
             END {
                 run = 0; gap = 99
@@ -44,7 +68,7 @@ menu_bar_item() {
                         end[run] = x; gap = 0
                     } else ++gap
                 }
-                if (n <= run) printf "%d %d\n", cx + (start[n] + end[n]) / 2, y
+                for (n = 1; n <= run; ++n) printf "%d %d\n", cx + (start[n] + end[n]) / 2, y
             }'
 }
 # keys KEY COUNT: COUNT presses of KEY, one at a time, and the frame they lead to.
@@ -60,7 +84,7 @@ press() {
 # probe_about: the About dialog's controls as window_probe ($probe) reads them, into `probed`,
 # once the dialog has filled them in; `renderer` is the probe's own GL_RENDERER string.
 probe_about() {
-    wait_for 30 "a filled-in About dialog" about_probed
+    wait_for "a filled-in About dialog" about_probed
     # shellcheck disable=SC2034 # read by the tests
     renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
 }

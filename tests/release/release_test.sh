@@ -29,34 +29,43 @@ clone=$work/elsewhere/tarvex
 ) >"$work/second-build.log" 2>&1 &
 second_build=$!
 
+# sums_hold FOLDER SUMS: whether sha256sum -c SUMS passes in FOLDER.
+sums_hold() {
+    (cd "$1" && sha256sum --quiet -c "$2") 2>&1
+}
+
+# lean_gui_program ARCH EXE DLL...: check_pe.sh's test of a shipped executable.
+lean_gui_program() {
+    bash "$root/tests/win32/check_pe.sh" "$@" 2>&1
+}
+
 archive=$("$root/scripts/release.sh" | tail -n 1)
-check "release.sh names its archive ($archive)" [ -f "$archive" ]
+check "release.sh names its archive ($archive)" is_file "$archive"
 version=$(sed -n 's/^project(tarvex_ruvane VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
 check "the archive is named for the project's version $version" \
-    [ "$(basename "$archive")" = "tarvex-ruvane-$version-windows.zip" ]
+    not_empty "$version" -- equal "$(basename "$archive")" "tarvex-ruvane-$version-windows.zip"
 sums=$(dirname "$archive")/SHA256SUMS
 
 unpacked=$work/unpacked
 mkdir "$unpacked"
 unzip -q "$archive" -d "$unpacked"
 listing=$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')
-check "the archive holds the four programs and README.txt ($listing)" [ "$listing" = \
-    "./README.txt ./win32/ruvane.exe ./win32/tarvex1.exe ./win64/ruvane.exe ./win64/tarvex1.exe " ]
-check "README.txt names the version" grep -q "^Tarvex and Ruvane $version:" "$unpacked/README.txt"
+check "the archive holds the four programs and README.txt ($listing)" equal "$listing" \
+    "./README.txt ./win32/ruvane.exe ./win32/tarvex1.exe ./win64/ruvane.exe ./win64/tarvex1.exe "
+check "README.txt names the version" \
+    has_line_matching "$(cat "$unpacked/README.txt")" "^Tarvex and Ruvane ${version//./\\.}:"
 cp "$archive" "$unpacked/"
 check "SHA256SUMS lists the archive and the five files in it" \
-    [ "$(cut -d ' ' -f 3 "$sums" | tr '\n' ' ')" = "$(basename "$archive") README.txt \
-win32/ruvane.exe win32/tarvex1.exe win64/ruvane.exe win64/tarvex1.exe " ]
-check "sha256sum -c SHA256SUMS passes where the archive was unpacked" \
-    bash -c "cd '$unpacked' && sha256sum --quiet -c '$sums'"
+    equal "$(cut -d ' ' -f 3 "$sums" | tr '\n' ' ')" "$(basename "$archive") README.txt \
+win32/ruvane.exe win32/tarvex1.exe win64/ruvane.exe win64/tarvex1.exe "
+check "sha256sum -c SHA256SUMS passes where the archive was unpacked" sums_hold "$unpacked" "$sums"
 
 dlls=(KERNEL32.dll msvcrt.dll USER32.dll GDI32.dll OPENGL32.dll)
 for arch in win32 win64; do
     check "$arch/tarvex1.exe is lean and imports only system DLLs" \
-        bash "$root/tests/win32/check_pe.sh" "$arch" "$unpacked/$arch/tarvex1.exe" "${dlls[@]}"
+        lean_gui_program "$arch" "$unpacked/$arch/tarvex1.exe" "${dlls[@]}"
     check "$arch/ruvane.exe is lean and imports only system DLLs" \
-        bash "$root/tests/win32/check_pe.sh" "$arch" "$unpacked/$arch/ruvane.exe" "${dlls[@]}" \
-        GLU32.dll
+        lean_gui_program "$arch" "$unpacked/$arch/ruvane.exe" "${dlls[@]}" GLU32.dll
 done
 
 # run_unpacked ARCH PROGRAM TITLE COLOUR: starts the program from its unpacked folder, waits for
@@ -68,14 +77,14 @@ run_unpacked() {
     (cd "$unpacked/$1" &&
         exec "$WINE_SESSION_LOADER" start /wait /unix "$PWD/$2.exe" </dev/null >/dev/null 2>&1) &
     pid=$!
-    window=$(find_window "$3" 90)
-    check "$1/$2.exe opens its window titled \"$3\"" [ -n "$window" ]
+    window=$(find_window "$3")
+    check "$1/$2.exe opens its window titled \"$3\"" found_window "$window"
     if [ -n "$window" ]; then
-        wait_for 30 "a first frame of $1/$2.exe" shows "$window" "$4" middle
+        wait_for "a first frame of $1/$2.exe" shows "$window" "$4" middle
         xdotool windowactivate --sync "$window" key alt+F4
     fi
     wait_exit "$pid"
-    check "$1/$2.exe ends with 0 (got $e2e_status)" [ "$e2e_status" = 0 ]
+    check "$1/$2.exe ends with 0 (got $e2e_status)" equal "$e2e_status" 0
 }
 
 # A session per architecture, side by side, each in a subshell whose exit stops only its own
@@ -88,6 +97,9 @@ for arch in win32 win64; do
         source "$root/scripts/wine-session.sh"
         wine_session_start --xvfb --desktop --window-manager --fresh "release-$arch" >/dev/null
         e2e_passes=0 e2e_failures=0
+        # Screenshots of its own: the other session's shows.png is another program's window.
+        e2e_shots=$work/$arch-shots
+        mkdir "$e2e_shots"
         run_unpacked "$arch" tarvex1 Tarvex red
         run_unpacked "$arch" ruvane "Robot Ruvane" 'rgb(128,128,128)'
         echo "$e2e_passes $e2e_failures" >"$work/$arch-counts"
@@ -105,11 +117,11 @@ done
 
 wait "$second_build"
 status=$?
-check "the second build, from a clone elsewhere, writes an archive (exit $status)" [ $status = 0 ]
+check "the second build, from a clone elsewhere, writes an archive (exit $status)" equal "$status" 0
 [ $status = 0 ] || tail -n 20 "$work/second-build.log"
 second=$clone/dist/$(basename "$archive")
-check "both builds give the same archive, byte for byte" cmp -s "$archive" "$second"
-check "both builds give the same SHA256SUMS" cmp -s "$sums" "$clone/dist/SHA256SUMS"
+check "both builds give the same archive, byte for byte" same_bytes "$archive" "$second"
+check "both builds give the same SHA256SUMS" same_bytes "$sums" "$clone/dist/SHA256SUMS"
 if ! cmp -s "$archive" "$second"; then
     diffoscope --text - --max-report-size 20000 "$archive" "$second" | head -n 100
 fi

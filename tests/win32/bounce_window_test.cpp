@@ -15,6 +15,10 @@
 namespace {
 
 constexpr char kTestClass[] = "TarvexTest";
+// How long a test waits for messages that must come before it gives up: only a guard against a
+// hang, far above what they take even on a loaded machine, and well under the 600 s of the ctest
+// entry. It is never what a test measures.
+constexpr DWORD kGuardMs = 120000;
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
 HWND CreateBounceWindow() {
@@ -69,7 +73,7 @@ TEST_F(BounceWindow, TheSizeReportedAtCreationSetUpTheWorld) {
 TEST_F(BounceWindow, TheTimerDrivesTheSquare) {
     // Wine delivers the 1 ms timer about every 10 ms; a few ticks are enough.
     const DWORD start = GetTickCount();
-    while (bounceState.squareX < 105.0f && GetTickCount() - start < 20000) {
+    while (bounceState.squareX < 105.0f && GetTickCount() - start < kGuardMs) {
         MSG message;
         if (GetMessageA(&message, nullptr, 0, 0) > 0) {
             DispatchMessageA(&message);

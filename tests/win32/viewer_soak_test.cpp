@@ -92,8 +92,10 @@ std::string Describe(const Input& input) {
 }
 
 // Answers the About dialog as soon as it is activated; a thread timer does it too, should the
-// activation never be seen, so that a test cannot wait for good.
+// activation never be seen, so that a test cannot wait for good. The timer is only that guard:
+// were it to answer first on a loaded machine, the dialog would end before it was activated.
 int aboutActivations = 0;
+constexpr UINT kLateAnswerMs = 120000;
 
 bool AnswerAbout(HWND dialog) {
     char className[16] = {};
@@ -139,7 +141,7 @@ class ViewerSoak : public testing::Test {
     }
 
     void OpenAbout() {
-        const UINT_PTR timer = SetTimer(nullptr, 0, 3000, AnswerAboutLate);
+        const UINT_PTR timer = SetTimer(nullptr, 0, kLateAnswerMs, AnswerAboutLate);
         SendMessageA(hwnd, WM_COMMAND, IDM_ABOUT, 0);
         KillTimer(nullptr, timer);
     }
