@@ -14,7 +14,13 @@ e2e_pid=
 e2e_window=
 # shellcheck disable=SC2034 # wait_exit's result, read by the tests that source this
 e2e_status=
-e2e_shots=${E2E_SHOTS:-$(mktemp -d)}
+if [ -n "${E2E_SHOTS:-}" ]; then
+    e2e_shots=$E2E_SHOTS
+else
+    e2e_shots=$(mktemp -d)
+    # A test that sets an exit trap of its own removes the folder itself.
+    trap 'rm -rf "$e2e_shots"' EXIT
+fi
 # How long any wait goes on before it gives up, in seconds. Only a guard against a hang, never
 # the test: far above the longest any awaited state has taken, on a loaded machine and under
 # qemu alike, and well under the 600 s that ctest gives a whole entry.

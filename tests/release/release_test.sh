@@ -8,13 +8,46 @@
 # another umask, another time zone and the clock two days ahead: both builds must give the same
 # bytes, the archive and SHA256SUMS alike.
 #   tests/release/release_test.sh
+# Each architecture's programs run in a Wine session of its own, through scripts/with-wine.sh,
+# as this script's second form:
+#   tests/release/release_test.sh --unpacked ARCH FOLDER COUNTS
+# which runs ARCH's programs from the unpacked FOLDER and writes its passes and failures to
+# COUNTS.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/e2e/e2e_lib.sh
 source "$root/tests/e2e/e2e_lib.sh"
 
+# run_unpacked ARCH PROGRAM TITLE COLOUR: starts the program from its unpacked folder, waits for
+# its window and its first frame in COLOUR, closes it with Alt+F4 through the window manager
+# and checks the exit code.
+run_unpacked() {
+    local pid window
+    # Under `start /wait`, whose exit code is the program's Windows exit code (see e2e_lib.sh).
+    (cd "$unpacked/$1" &&
+        exec "$WINE_SESSION_LOADER" start /wait /unix "$PWD/$2.exe" </dev/null >/dev/null 2>&1) &
+    pid=$!
+    window=$(find_window "$3")
+    check "$1/$2.exe opens its window titled \"$3\"" found_window "$window"
+    if [ -n "$window" ]; then
+        check "$1/$2.exe draws its first frame" \
+            wait_for "a first frame of $1/$2.exe" shows "$window" "$4" middle
+        xdotool windowactivate --sync "$window" key alt+F4
+    fi
+    wait_exit "$pid"
+    check "$1/$2.exe ends with 0 (got $e2e_status)" equal "$e2e_status" 0
+}
+
+if [ "${1:-}" = --unpacked ]; then
+    unpacked=$3
+    run_unpacked "$2" tarvex1 Tarvex red
+    run_unpacked "$2" ruvane "Robot Ruvane" 'rgb(128,128,128)'
+    echo "$e2e_passes $e2e_failures" >"$4"
+    exit 0
+fi
+
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$e2e_shots"' EXIT
 
 # The second build, in the background: a clone of the commit with the work tree's changes on
 # top, so that a test run before a commit compares the same sources.
@@ -68,42 +101,15 @@ for arch in win32 win64; do
         lean_gui_program "$arch" "$unpacked/$arch/ruvane.exe" "${dlls[@]}" GLU32.dll
 done
 
-# run_unpacked ARCH PROGRAM TITLE COLOUR: starts the program from its unpacked folder, waits for
-# its window and its first frame in COLOUR, closes it with Alt+F4 through the window manager
-# and checks the exit code.
-run_unpacked() {
-    local pid window
-    # Under `start /wait`, whose exit code is the program's Windows exit code (see e2e_lib.sh).
-    (cd "$unpacked/$1" &&
-        exec "$WINE_SESSION_LOADER" start /wait /unix "$PWD/$2.exe" </dev/null >/dev/null 2>&1) &
-    pid=$!
-    window=$(find_window "$3")
-    check "$1/$2.exe opens its window titled \"$3\"" found_window "$window"
-    if [ -n "$window" ]; then
-        wait_for "a first frame of $1/$2.exe" shows "$window" "$4" middle
-        xdotool windowactivate --sync "$window" key alt+F4
-    fi
-    wait_exit "$pid"
-    check "$1/$2.exe ends with 0 (got $e2e_status)" equal "$e2e_status" 0
-}
-
-# A session per architecture, side by side, each in a subshell whose exit stops only its own
-# session; the output and the counts come back through files. Each prefix is a fresh copy of
-# one that was booted and never used: what a user's first start of Wine sees.
+# A session per architecture, side by side; the output and the counts come back through files.
+# Each prefix is fresh over one that was booted and never used: what a user's first start of
+# Wine sees.
 for arch in win32 win64; do
-    (
-        export WINE_SESSION_ARCH=$arch
-        # shellcheck source=scripts/wine-session.sh
-        source "$root/scripts/wine-session.sh"
-        wine_session_start --xvfb --desktop --window-manager --fresh "release-$arch" >/dev/null
-        e2e_passes=0 e2e_failures=0
-        # Screenshots of its own: the other session's shows.png is another program's window.
-        e2e_shots=$work/$arch-shots
-        mkdir "$e2e_shots"
-        run_unpacked "$arch" tarvex1 Tarvex red
-        run_unpacked "$arch" ruvane "Robot Ruvane" 'rgb(128,128,128)'
-        echo "$e2e_passes $e2e_failures" >"$work/$arch-counts"
-    ) >"$work/$arch-run.log" 2>&1 &
+    mkdir "$work/$arch-shots"
+    # Screenshots of its own: the other session's shows.png is another program's window.
+    E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch "$root/scripts/with-wine.sh" \
+        --desktop --window-manager --fresh -- \
+        bash "$0" --unpacked "$arch" "$unpacked" "$work/$arch-counts" >"$work/$arch-run.log" 2>&1 &
 done
 for job in $(jobs -p); do
     [ "$job" = "$second_build" ] || wait "$job"
