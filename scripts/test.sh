@@ -175,7 +175,7 @@ windows_tests() {
         echo "# The tests of both Windows trees and the release test, for one ctest run."
         echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
         echo "add_test(release_test bash \"$PWD/tests/release/release_test.sh\")"
-        echo "set_tests_properties(release_test PROPERTIES COST 120 PROCESSORS 2)"
+        echo "set_tests_properties(release_test PROPERTIES COST 120)"
     } >"$pool/CTestTestfile.cmake"
     for arch in win32 win64; do
         rm -f "$logs/$arch.env" "$logs/$arch.stop"
@@ -206,8 +206,9 @@ stage windows-tests windows_tests &
 wait
 
 # The table of the stages, in the order they started, with their wall times and the CPU time
-# of the processes they waited for (the wineservers and Wine's services run detached and are not
-# counted), and the verdict; then the whole machine's CPU time over the run.
+# of the processes they waited for (a session's detached wineserver and services too, reaped by
+# its namespace's first process; but not those of the shared sessions), and the verdict; then
+# the whole machine's CPU time over the run.
 echo
 echo "test: stage            started    wall     CPU  result"
 passed=0
