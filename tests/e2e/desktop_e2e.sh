@@ -11,6 +11,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/viewer_lib.sh"
 exe=$1
 probe=$2
+probe_start "$probe"
 
 start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 window_hex=$(printf '0x%x' "$e2e_window")
@@ -22,7 +23,7 @@ check "the window manager frames the window (caption ${frame_top:-none} pixels h
     greater "$frame_top" 10
 
 # The client area's place in the X window, which the window manager reparented into its frame.
-read -r sx sy cw ch < <("$wine" "$probe" screen "Robot Ruvane" 2>/dev/null | tr -d '\r')
+read -r sx sy cw ch < <(probe screen "Robot Ruvane")
 read -r wx wy _ _ < <(absolute_geometry "$e2e_window")
 cx='' cy=''
 if numbers "$sx" "$sy" "$wx" "$wy" >/dev/null; then

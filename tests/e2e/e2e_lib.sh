@@ -26,6 +26,37 @@ fi
 # qemu alike, and well under the 600 s that ctest gives a whole entry.
 e2e_wait_limit=120
 
+# probe_start PROBE.EXE: starts tests/e2e/window_probe.exe for the test's requests to `probe`:
+# one instance for the whole test, since under qemu-user every Wine process costs a second or
+# more of CPU to start. It ends when the test's shell does, which closes its input.
+e2e_probe_in=
+e2e_probe_out=
+probe_start() {
+    local pipes
+    pipes=$(mktemp -d)
+    mkfifo "$pipes/in" "$pipes/out"
+    "$wine" "$1" serve <"$pipes/in" >"$pipes/out" 2>/dev/null &
+    exec {e2e_probe_in}>"$pipes/in" {e2e_probe_out}<"$pipes/out"
+    rm -rf "$pipes"
+}
+
+# probe REQUEST...: the probe's answer to one request, as `window_probe REQUEST...` would print
+# it, and its exit code; fails too when no answer comes within e2e_wait_limit.
+probe() {
+    local line
+    [ -n "$e2e_probe_in" ] || { echo "probe: probe_start was not called" >&2; return 1; }
+    printf '%s\n' "$*" >&"$e2e_probe_in" || return 1
+    while IFS= read -r -t "$e2e_wait_limit" line <&"$e2e_probe_out"; do
+        line=${line%$'\r'}
+        case $line in
+        "probe status "*) return "${line#probe status }" ;;
+        esac
+        printf '%s\n' "$line"
+    done
+    echo "probe: no answer to \"$*\"" >&2
+    return 1
+}
+
 # check DESCRIPTION CONDITION [ARGS...] [-- CONDITION [ARGS...]]...: runs every condition, each
 # a function of these tests, and passes when all of them hold; a failure names each condition
 # that did not hold, with what it said.

@@ -12,10 +12,11 @@ kind=$1
 tarvex1=$2
 ruvane=$3
 probe=$4
+probe_start "$probe"
 grey='rgb(128,128,128)'
 
 answers() { # answers TITLE: how many windows of that title have a running message loop
-    "$wine" "$probe" answers "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^answers //p'
+    probe answers "$1" | sed -n 's/^answers //p'
 }
 
 answering() { # answering TITLE N: whether N windows of that title answer
@@ -27,7 +28,7 @@ answering() { # answering TITLE N: whether N windows of that title answer
 # window cannot be looked at.
 client_colour() {
     local image x y width height box
-    read -r x y width height < <("$wine" "$probe" client "$2" 2>/dev/null | tr -d '\r')
+    read -r x y width height < <(probe client "$2")
     [ "${width:-0}" -gt 0 ] && [ "${height:-0}" -gt 0 ] || return
     image=$e2e_shots/$1-$RANDOM.png
     import -window "$1" -crop "${width}x$height+$x+$y" +repage "$image" 2>/dev/null || return
@@ -102,7 +103,7 @@ two_instances() {
 no_context() {
     check "$kind: the X display starts" display_answers
     local probed
-    probed=$("$wine" "$probe" context 2>/dev/null | tr -d '\r')
+    probed=$(probe context)
     sed "s/^/$kind: probe: /" <<<"$probed"
     check "$kind: no OpenGL context for tarvex1's request" \
         has_line_matching "$probed" '^tarvex1 .* context no'

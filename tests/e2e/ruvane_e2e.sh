@@ -9,6 +9,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/viewer_lib.sh"
 exe=$1
 probe=$2
+probe_start "$probe"
 
 start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 xdotool windowfocus --sync "$e2e_window"
@@ -17,7 +18,7 @@ check "window at 50,50 (got $x,$y)" equal "$x,$y" 50,50
 check "window 400x400 outside (got ${w}x$h)" equal "${w}x$h" 400x400
 
 first=$(shot first)
-read -r cx cy cw ch < <("$wine" "$probe" client "Robot Ruvane" 2>/dev/null | tr -d '\r')
+read -r cx cy cw ch < <(probe client "Robot Ruvane")
 check "a client area below the caption and the menu bar (${cw}x$ch at $cx,$cy)" \
     greater "$cw" 350 -- greater "$cy" 30
 titles=$(menu_bar_titles "$first" | wc -l) || titles=

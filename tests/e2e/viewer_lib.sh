@@ -81,7 +81,7 @@ press() {
         xdotool key "$1"
     done
 }
-# probe_about: the About dialog's controls as window_probe ($probe) reads them, into `probed`,
+# probe_about: the About dialog's controls as the window probe reads them, into `probed`,
 # once the dialog has filled them in; `renderer` is the probe's own GL_RENDERER string.
 probe_about() {
     wait_for "a filled-in About dialog" about_probed
@@ -89,7 +89,6 @@ probe_about() {
     renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
 }
 about_probed() {
-    # shellcheck disable=SC2154 # wine is e2e_lib.sh's, probe the sourcing test's
-    probed=$("$wine" "$probe" dialog "About OpenGL" 2>/dev/null | tr -d '\r')
+    probed=$(probe dialog "About OpenGL")
     grep -q '^probe GL_RENDERER: ' <<<"$probed"
 }

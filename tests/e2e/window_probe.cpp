@@ -10,6 +10,11 @@
 //                                lies in the dialog ("IDOK at: x y"), where the dialog lies on
 //                                the screen ("dialog at: x y"), then the renderer strings
 //                                of an OpenGL context of its own ("probe GL_RENDERER: ...")
+//   window_probe serve           reads such requests a line each ("answers Robot Ruvane") and
+//                                answers each with the lines above, then "probe status N", N
+//                                being the exit code the request would have had: one process
+//                                for a whole test, since under qemu-user every Wine process
+//                                costs a second or more of CPU to start
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -83,13 +88,8 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
 }
 
 void PrintOwnRendererStrings() {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kProbeClass;
-    RegisterClassA(&windowClass);
     HWND hwnd = CreateWindowExA(0, kProbeClass, "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+                                GetModuleHandleA(nullptr), nullptr);
     HDC hdc = GetDC(hwnd);
     PIXELFORMATDESCRIPTOR format = {};
     format.nSize = sizeof format;
@@ -113,34 +113,26 @@ void PrintOwnRendererStrings() {
     DestroyWindow(hwnd);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "context") {
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_OWNDC;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = kProbeClass;
-        RegisterClassA(&windowClass);
+// One request: what it prints, and the exit code it has as a command of its own.
+int Probe(const std::string& command, const char* argument) {
+    if (command == "context" && argument == nullptr) {
         ReportContext("tarvex1", 8, 16);
         ReportContext("ruvane", 24, 32);
         return 0;
     }
-    if (argc != 3) {
+    if (argument == nullptr) {
         std::fprintf(stderr, "usage: window_probe context | client TITLE | screen TITLE | "
-                             "answers TITLE | dialog CAPTION\n");
+                             "answers TITLE | dialog CAPTION | serve\n");
         return 2;
     }
     if (command == "answers") {
-        AnswerCount count = {argv[2], 0};
+        AnswerCount count = {argument, 0};
         EnumWindows(CountAnswer, reinterpret_cast<LPARAM>(&count));
         std::printf("answers %d\n", count.answered);
         return 0;
     }
     if (command == "client" || command == "screen") {
-        HWND hwnd = FindWindowA(nullptr, argv[2]);
+        HWND hwnd = FindWindowA(nullptr, argument);
         if (hwnd == nullptr) {
             return 1;
         }
@@ -155,9 +147,12 @@ int main(int argc, char** argv) {
                     client.right, client.bottom);
         return 0;
     }
-    HWND dialog = FindWindowA("#32770", argv[2]);
+    if (command != "dialog") {
+        return Probe("", nullptr);
+    }
+    HWND dialog = FindWindowA("#32770", argument);
     if (dialog == nullptr) {
-        std::printf("no dialog \"%s\"\n", argv[2]);
+        std::printf("no dialog \"%s\"\n", argument);
         return 1;
     }
     EnumChildWindows(dialog, PrintControl, 0);
@@ -169,4 +164,41 @@ int main(int argc, char** argv) {
     std::printf("dialog at: %ld %ld\n", window.left, window.top);
     PrintOwnRendererStrings();
     return 0;
+}
+
+// Requests a line each until the input ends, each answer closed by its status line.
+int Serve() {
+    char line[4096];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        std::string request = line;
+        while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) {
+            request.pop_back();
+        }
+        const std::size_t space = request.find(' ');
+        const std::string command = request.substr(0, space);
+        const std::string argument = space == std::string::npos ? "" : request.substr(space + 1);
+        const int status = Probe(command, space == std::string::npos ? nullptr : argument.c_str());
+        std::printf("probe status %d\n", status);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kProbeClass;
+    RegisterClassA(&windowClass);
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "serve" && argc == 2) {
+        return Serve();
+    }
+    if (argc > 3) {
+        return Probe("", nullptr);
+    }
+    return Probe(command, argc == 3 ? argv[2] : nullptr);
 }
