@@ -105,7 +105,13 @@ wine_session_pids() {
 
 # Whether an explorer.exe of the session's prefix runs: the owner of its desktop.
 wine_session_explorer_running() {
-    wine_session_pids | sed 's|.*|/proc/&/cmdline|' | xargs -r grep -qsaF explorer.exe
+    [ -n "$(wine_session_explorer_pids)" ]
+}
+
+# The pids of the session's explorer.exe processes.
+wine_session_explorer_pids() {
+    { wine_session_pids | sed 's|.*|/proc/&/cmdline|' | xargs -r grep -lsaF explorer.exe ||
+        true; } | cut -d / -f 3
 }
 
 # The desktop's explorer.exe, started by the session and kept for it. Otherwise the first window
@@ -133,12 +139,20 @@ wine_session_hold_desktop() {
         grep -qs 'user32\.dll' "/proc/$holder/maps" && break
         sleep 0.1
     done
-    "$WINE_SESSION_LOADER" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
-    for _ in $(seq 1 1200); do
-        xdotool search --classname '^explorer\.exe$' >/dev/null 2>&1 && return 0
-        sleep 0.1
+    # Under qemu-user a Wine process now and then never gets as far as its window (see
+    # launch in tests/e2e/e2e_lib.sh): twice in a loaded run it was the desktop's explorer, so
+    # one that shows nothing for a minute, far longer than any start has taken, is started again.
+    local attempt
+    for attempt in 1 2; do
+        "$WINE_SESSION_LOADER" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+        for _ in $(seq 1 600); do
+            xdotool search --classname '^explorer\.exe$' >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
+        echo "wine-session: the desktop's explorer.exe shows no window within 60 s" \
+            "(attempt $attempt)" >&2
+        wine_session_explorer_pids | xargs -r kill -9
     done
-    echo "wine-session: the desktop's explorer.exe shows no window" >&2
     return 1
 }
 
