@@ -11,10 +11,11 @@
 #     --window-manager  openbox on the session's Xvfb display
 #     --fresh           a prefix of the session's own over the never-used one, whose writes
 #                       live in memory and vanish with the session, so that sessions can run
-#                       side by side; only inside the namespaces of scripts/with-wine.sh
+#                       side by side; only in a mount namespace of the project's own (each
+#                       session of scripts/with-wine.sh, a run of scripts/test.sh)
 #     --xvfb-args ARGS  the screen and options of the Xvfb display (default: a 24-bit screen)
 #   wine_session_prepare: boots the architecture's prefixes now, so that sessions started
-#                         later only copy them
+#                         later only mount or copy them
 # Each prefix is booted once per architecture ("base": Wine's own settings, never used itself;
 # "settings": the same with the project's test settings), under a lock, and every other prefix
 # is a copy of one of those two: the big DLL files as hard links (Wine never writes them once a
@@ -151,7 +152,7 @@ wine_session_hold_desktop() {
         done
         echo "wine-session: the desktop's explorer.exe shows no window within 60 s" \
             "(attempt $attempt)" >&2
-        wine_session_explorer_pids | xargs -r kill -9
+        wine_session_explorer_pids | xargs -r kill -9 2>/dev/null || true
     done
     return 1
 }
