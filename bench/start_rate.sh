@@ -60,9 +60,8 @@ if [ $emulated = yes ]; then
     fi
     binfmt=/proc/sys/fs/binfmt_misc
     mount -t binfmt_misc binfmt_misc "$binfmt" || exit 1
-    # The set-up's entry: ELF32, i386, executable or shared object, the interpreter kept open.
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
-        >"$binfmt/register" || exit 1
+    # The set-up's entry (scripts/qemu-i386.binfmt).
+    cat "$repo/scripts/qemu-i386.binfmt" >"$binfmt/register" || exit 1
 fi
 
 out=$repo/build/start-rate/$arch

@@ -124,9 +124,9 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
     binfmt=/proc/sys/fs/binfmt_misc
     [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
     [ -e "$binfmt/qemu-i386" ] && echo -1 >"$binfmt/qemu-i386"
-    # ELF32, i386, executable or shared object; F keeps the interpreter open for every mount.
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
-        >"$binfmt/register"
+    # ELF32 i386 executables and shared objects, the interpreter kept open for every mount
+    # (F): the entry of scripts/qemu-i386.binfmt.
+    cat "$(dirname "$0")/qemu-i386.binfmt" >"$binfmt/register"
     /lib/ld-linux.so.2 --version >/dev/null
 elif [ "${1:-}" = --emulator ]; then
     install_emulator

@@ -113,9 +113,8 @@ fi
 if [ $emulated = yes ]; then
     binfmt=/proc/sys/fs/binfmt_misc
     mount -t binfmt_misc binfmt_misc "$binfmt"
-    # The set-up's entry: ELF32, i386, executable or shared object, the interpreter kept open.
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
-        >"$binfmt/register"
+    # The set-up's entry (scripts/qemu-i386.binfmt).
+    cat scripts/qemu-i386.binfmt >"$binfmt/register"
 fi
 # Wine sessions may mount their prefixes here: the mount namespace is the run's own.
 export WINE_SESSION_NAMESPACE=1
