@@ -53,7 +53,13 @@ if [ -z "${WITH_WINE_NAMESPACE:-}" ]; then
         exec unshare "${namespaces[@]}" bash "$0" "${options[@]}" -- "$@"
 fi
 unset WITH_WINE_NAMESPACE
-wine_session_start --xvfb "${options[@]}"
+# A session whose desktop never came up (seen now and then under qemu-user, even after
+# explorer.exe was started again) is made anew once, display and wineserver included.
+if ! wine_session_start --xvfb "${options[@]}"; then
+    echo "with-wine: the session did not start; starting a new one"
+    wine_session_stop
+    wine_session_start --xvfb "${options[@]}"
+fi
 status=0
 "$@" || status=$?
 wine_session_stop
