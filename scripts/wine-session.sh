@@ -49,6 +49,11 @@ win64)
     ;;
 esac
 export WINE_SESSION_LOADER
+# The folder of Wine's own programs, for starting them by their Windows path
+# ("$WINE_SESSION_SYSTEM32\\start.exe"): the loader then runs the program itself, where a bare
+# name (`wine start`) is first handed to a start.exe of its own, one more Wine process for every
+# start, which costs about 0.7 s of CPU under qemu-user.
+export WINE_SESSION_SYSTEM32='C:\windows\system32'
 
 # Whether this session's Windows code runs under qemu-user: 32-bit code on a kernel that cannot
 # execute i386, where the set-up registered the emulator. WINE_SESSION_EMULATED carries the
@@ -106,13 +111,34 @@ wine_session_pids() {
 
 # Whether an explorer.exe of the session's prefix runs: the owner of its desktop.
 wine_session_explorer_running() {
-    [ -n "$(wine_session_explorer_pids)" ]
+    wine_session_find_explorers
+    [ ${#wine_session_explorers[@]} -gt 0 ]
 }
 
-# The pids of the session's explorer.exe processes.
-wine_session_explorer_pids() {
-    { wine_session_pids | sed 's|.*|/proc/&/cmdline|' | xargs -r grep -lsaF explorer.exe ||
-        true; } | cut -d / -f 3
+# The pids of the session's explorer.exe processes, into wine_session_explorers. Shell builtins
+# only, since it is polled: a poll that started grep, sed and xargs ten times a second took
+# half a CPU under qemu-user.
+wine_session_find_explorers() {
+    local proc words environ variable
+    wine_session_explorers=()
+    for proc in /proc/[0-9]*; do
+        mapfile -d '' -t words 2>/dev/null <"$proc/cmdline" || continue
+        [[ ${words[*]} = *explorer.exe* ]] || continue
+        mapfile -d '' -t environ 2>/dev/null <"$proc/environ" || continue
+        for variable in "${environ[@]}"; do
+            if [ "$variable" = "WINEPREFIX=$WINEPREFIX" ]; then
+                wine_session_explorers+=("${proc#/proc/}")
+                break
+            fi
+        done
+    done
+}
+
+# wine_session_maps PID TEXT: whether a file whose path holds TEXT is mapped into the process.
+wine_session_maps() {
+    local maps
+    mapfile -t maps 2>/dev/null <"/proc/$1/maps" || return 1
+    [[ ${maps[*]} = *"$2"* ]]
 }
 
 # The desktop's explorer.exe, started by the session and kept for it. Otherwise the first window
@@ -132,12 +158,12 @@ wine_session_hold_desktop() {
     done
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine-session-hold.XXXXXX")
     mkfifo "$fifo" || return 1
-    "$WINE_SESSION_LOADER" cmd /c pause <"$fifo" >/dev/null 2>&1 &
+    "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\cmd.exe" /c pause <"$fifo" >/dev/null 2>&1 &
     holder=$!
     exec {wine_session_hold_fd}>"$fifo"
     rm -f "$fifo"
     for _ in $(seq 1 600); do
-        grep -qs 'user32\.dll' "/proc/$holder/maps" && break
+        wine_session_maps "$holder" user32.dll && break
         sleep 0.1
     done
     # Under qemu-user a Wine process now and then never gets as far as its window (see
@@ -145,14 +171,17 @@ wine_session_hold_desktop() {
     # one that shows nothing for a minute, far longer than any start has taken, is started again.
     local attempt
     for attempt in 1 2; do
-        "$WINE_SESSION_LOADER" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+        "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\explorer.exe" /desktop \
+            </dev/null >/dev/null 2>&1 &
         for _ in $(seq 1 600); do
             xdotool search --classname '^explorer\.exe$' >/dev/null 2>&1 && return 0
             sleep 0.1
         done
         echo "wine-session: the desktop's explorer.exe shows no window within 60 s" \
             "(attempt $attempt)" >&2
-        wine_session_explorer_pids | xargs -r kill -9 2>/dev/null || true
+        wine_session_find_explorers
+        [ ${#wine_session_explorers[@]} = 0 ] || kill -9 "${wine_session_explorers[@]}" 2>/dev/null ||
+            true
     done
     return 1
 }
@@ -286,7 +315,7 @@ wine_session_start() {
     wineserver -w >/dev/null 2>&1 || true
     # A persistent wineserver with its services running before any program starts.
     wineserver -p </dev/null >/dev/null 2>&1
-    "$WINE_SESSION_LOADER" wineboot </dev/null >/dev/null 2>&1
+    "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\wineboot.exe" </dev/null >/dev/null 2>&1
     wine_session_hold_desktop
 }
 

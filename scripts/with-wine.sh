@@ -35,6 +35,9 @@ fi
 if wine_session_emulated; then
     export SOAK_FRACTION=${SOAK_FRACTION:-0.25}
 fi
+# One rasterizer thread for llvmpipe, not one per CPU: the tests keep every CPU busy, and more
+# threads only add their hand-offs (the 32-bit viewer soak under qemu-user took 10 % less CPU).
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 
 shared_env=${WINE_SESSION_SHARED:-}/$WINE_SESSION_ARCH.env
 if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] && [ -s "$shared_env" ]; then

@@ -6,8 +6,10 @@
 # which state did not come. Conditions, of checks and of waits alike, are functions of these
 # tests; a measurement that failed leaves its value empty, and no condition holds on one.
 
-# The Wine loader of the session's architecture.
+# The Wine loader of the session's architecture, and Wine's start.exe by its Windows path, which
+# the loader runs itself (see scripts/wine-session.sh).
 wine=${WINE_SESSION_LOADER:-wine}
+start_exe=${WINE_SESSION_SYSTEM32:-'C:\windows\system32'}\\start.exe
 e2e_failures=0
 e2e_passes=0
 e2e_pid=
@@ -187,7 +189,7 @@ launch() {
     local before pid window='' attempt deadline
     before=$(shown "$2")
     for attempt in 1 2; do
-        "$wine" start /wait /unix "$1" </dev/null >/dev/null 2>&1 &
+        "$wine" "$start_exe" /wait /unix "$1" </dev/null >/dev/null 2>&1 &
         pid=$!
         deadline=$((SECONDS + e2e_wait_limit))
         while [ $SECONDS -lt $deadline ]; do

@@ -25,7 +25,7 @@ run_unpacked() {
     local pid window
     # Under `start /wait`, whose exit code is the program's Windows exit code (see e2e_lib.sh).
     (cd "$unpacked/$1" &&
-        exec "$WINE_SESSION_LOADER" start /wait /unix "$PWD/$2.exe" </dev/null >/dev/null 2>&1) &
+        exec "$wine" "$start_exe" /wait /unix "$PWD/$2.exe" </dev/null >/dev/null 2>&1) &
     pid=$!
     window=$(find_window "$3")
     check "$1/$2.exe opens its window titled \"$3\"" found_window "$window"
