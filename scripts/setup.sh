@@ -39,6 +39,10 @@ install_packages() {
 
 not_installed() { # not_installed PACKAGE...: prints those that are not installed
     local package
+    # One query answers the usual case, where all of them are; the run and test commands ask
+    # every time.
+    [ "$(dpkg-query -W -f='${db:Status-Abbrev}\n' "$@" 2>/dev/null | grep -c '^ii ')" = $# ] &&
+        return
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             echo "$package"

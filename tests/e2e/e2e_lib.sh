@@ -138,7 +138,7 @@ check_summary() {
 # wait_for WHAT CONDITION [ARGS...]: runs the condition until it holds, for up to
 # e2e_wait_limit; when it never does, says that WHAT did not happen and fails.
 wait_for() {
-    local what=$1 deadline=$((SECONDS + e2e_wait_limit))
+    local what=$1 deadline=$((SECONDS + e2e_wait_limit)) polls=0
     shift
     refuse_condition wait_for "${1:-}" || return 1
     until "$@"; do
@@ -146,8 +146,16 @@ wait_for() {
             echo "timeout: $what did not happen within $e2e_wait_limit s"
             return 1
         fi
-        sleep 0.1
+        poll_pause $((polls++))
     done
+}
+
+# poll_pause N: the pause after the Nth poll of a wait, from 0: a tenth of a second at first,
+# a tenth more after each poll, up to half a second. A poll takes a screenshot or starts
+# xdotool, and under qemu-user a program's first frame takes seconds: polled ten times a
+# second throughout, such waits took a large share of a CPU from the entries beside them.
+poll_pause() {
+    sleep "0.$(($1 < 4 ? $1 + 1 : 5))"
 }
 
 # shown TITLE: prints the ids of the shown X windows of that title, sorted; none is no failure,
@@ -160,11 +168,11 @@ shown() {
 # e2e_wait_limit. It polls instead of xdotool's --sync, because xdotool ends with an X error
 # when a window it examines is destroyed meanwhile, as Wine's short-lived windows are.
 find_window() {
-    local deadline=$((SECONDS + e2e_wait_limit)) found
+    local deadline=$((SECONDS + e2e_wait_limit)) found polls=0
     while [ $SECONDS -lt $deadline ]; do
         found=$(shown "$1" | head -n 1)
         [ -z "$found" ] || { echo "$found"; return 0; }
-        sleep 0.1
+        poll_pause $((polls++))
     done
     return 1
 }
@@ -186,17 +194,18 @@ no_window() {
 # without a window after e2e_wait_limit is then started once more, said in the output, which
 # tells that apart from a program that cannot open its window.
 launch() {
-    local before pid window='' attempt deadline
+    local before pid window='' attempt deadline polls
     before=$(shown "$2")
     for attempt in 1 2; do
         "$wine" "$start_exe" /wait /unix "$1" </dev/null >/dev/null 2>&1 &
         pid=$!
         deadline=$((SECONDS + e2e_wait_limit))
+        polls=0
         while [ $SECONDS -lt $deadline ]; do
             window=$(unclaimed_window "$2" "$before")
             [ -n "$window" ] && break
             kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
+            poll_pause $((polls++))
         done
         [ -z "$window" ] && kill -0 "$pid" 2>/dev/null || break
         echo "note: no new window titled \"$2\" within $e2e_wait_limit s (attempt $attempt)"
@@ -288,11 +297,11 @@ still_picture() {
 # new_window BEFORE: prints the first shown window that is not in BEFORE (ids, one a line, as
 # visible_windows prints them), waiting up to e2e_wait_limit for one.
 new_window() {
-    local deadline=$((SECONDS + e2e_wait_limit)) found
+    local deadline=$((SECONDS + e2e_wait_limit)) found polls=0
     while [ $SECONDS -lt $deadline ]; do
         found=$(comm -13 <(echo "$1") <(visible_windows) | head -n 1)
         [ -z "$found" ] || { echo "$found"; return 0; }
-        sleep 0.1
+        poll_pause $((polls++))
     done
     echo "timeout: no new window within $e2e_wait_limit s" >&2
     return 1
