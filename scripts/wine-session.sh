@@ -336,7 +336,16 @@ wine_session_stop() {
         wait "$pid" 2>/dev/null || true
     done
     if [ -n "$wine_session_layers" ]; then
-        umount "$wine_session_layers/prefix" 2>/dev/null || true
+        # wineserver -w returns once the server has let go of its lock, while the server, whose
+        # working folder is the prefix, and the processes it killed may still be ending: on a
+        # loaded machine the prefix was still busy then (two entries failed so after every
+        # check had passed). A busy prefix is given up to 30 s to be let go of.
+        local _
+        for _ in $(seq 1 300); do
+            umount "$wine_session_layers/prefix" 2>/dev/null && break
+            mountpoint -q "$wine_session_layers/prefix" || break
+            sleep 0.1
+        done
         rm -rf "$wine_session_layers"
     fi
     wine_session_wm_pid=
