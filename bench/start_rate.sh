@@ -18,7 +18,7 @@
 #                 does not close the desktop, and end its explorer.exe, after each program
 #     --gap       each start waits a random 0 to 1.2 s after the last one ended, when Wine
 #                 closes the desktop that no program uses any more (it waits 1 s for one)
-# START_RATE_SESSION names another copy of scripts/wine-session.sh to measure, beside its
+# START_RATE_SESSION names another copy of harness/wine-session.sh to measure, beside its
 # wine-settings.reg; its runs keep figures and a prefix of their own (...-session).
 # START_RATE_WINEDEBUG sets WINEDEBUG for the measured starts only (for instance
 # "err+all,+seh,+process"); each start's output is kept beside its figures. A start that shows no
@@ -60,8 +60,8 @@ if [ $emulated = yes ]; then
     fi
     binfmt=/proc/sys/fs/binfmt_misc
     mount -t binfmt_misc binfmt_misc "$binfmt" || exit 1
-    # The set-up's entry (scripts/qemu-i386.binfmt).
-    cat "$repo/scripts/qemu-i386.binfmt" >"$binfmt/register" || exit 1
+    # The set-up's entry (harness/qemu-i386.binfmt).
+    cat "$repo/harness/qemu-i386.binfmt" >"$binfmt/register" || exit 1
 fi
 
 out=$repo/build/start-rate/$arch
@@ -76,8 +76,8 @@ export WINE_SESSION_ARCH=$arch
 # Each kind of run keeps a prefix of its own, so that runs can go side by side; an emulated
 # one's is made under the emulator, as the tests' prefixes are there.
 export WINE_SESSION_ROOT=$out/wine
-# shellcheck source=scripts/wine-session.sh
-source "${START_RATE_SESSION:-scripts/wine-session.sh}"
+# shellcheck source=harness/wine-session.sh
+source "${START_RATE_SESSION:-harness/wine-session.sh}"
 wine_session_start --xvfb || exit 1
 echo "start-rate: $arch on $DISPLAY, prefix $WINEPREFIX, loader $WINE_SESSION_LOADER" \
     "$(wine_session_emulated && echo '(emulated)' || echo '(native)')"

@@ -37,7 +37,7 @@ if ! { cmake --preset "$arch" &&
 fi
 exe=$PWD/build/$arch/$program/$program.exe
 export WINE_SESSION_ARCH=$arch
-source scripts/wine-session.sh
+source harness/wine-session.sh
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     wine_session_start --desktop

@@ -14,7 +14,7 @@ cmake --build "$build" -j "$(nproc)" --target tarvex1 ruvane
 export WINE_SESSION_ARCH=$arch
 # A prefix of its own, so that a test run beside this one keeps its wineserver.
 export WINE_SESSION_ROOT=$PWD/build/wine-shots
-source scripts/wine-session.sh
+source harness/wine-session.sh
 out=$PWD/docs/screenshots
 mkdir -p "$out"
 frames=$(mktemp -d)

@@ -129,8 +129,8 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
     [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
     [ -e "$binfmt/qemu-i386" ] && echo -1 >"$binfmt/qemu-i386"
     # ELF32 i386 executables and shared objects, the interpreter kept open for every mount
-    # (F): the entry of scripts/qemu-i386.binfmt.
-    cat "$(dirname "$0")/qemu-i386.binfmt" >"$binfmt/register"
+    # (F): the entry of harness/qemu-i386.binfmt.
+    cat "$(dirname "$0")/../harness/qemu-i386.binfmt" >"$binfmt/register"
     /lib/ld-linux.so.2 --version >/dev/null
 elif [ "${1:-}" = --emulator ]; then
     install_emulator

@@ -113,8 +113,8 @@ fi
 if [ $emulated = yes ]; then
     binfmt=/proc/sys/fs/binfmt_misc
     mount -t binfmt_misc binfmt_misc "$binfmt"
-    # The set-up's entry (scripts/qemu-i386.binfmt).
-    cat scripts/qemu-i386.binfmt >"$binfmt/register"
+    # The set-up's entry (harness/qemu-i386.binfmt).
+    cat harness/qemu-i386.binfmt >"$binfmt/register"
 fi
 # Wine sessions may mount their prefixes here: the mount namespace is the run's own.
 export WINE_SESSION_NAMESPACE=1
@@ -136,7 +136,7 @@ after() {
 # the builds, and every Wine session after it mounts one of those prefixes.
 for arch in win64 win32; do
     stage "prefix-$arch" env WINE_SESSION_ARCH="$arch" \
-        bash -c 'source scripts/wine-session.sh && wine_session_prepare' &
+        bash -c 'source harness/wine-session.sh && wine_session_prepare' &
 done
 
 stage static-checks scripts/check.sh || true
@@ -152,8 +152,8 @@ build() { # build PRESET: configures and builds one preset's tree
 shared_session() {
     local env=$logs/$1.env
     export WINE_SESSION_ARCH=$1
-    # shellcheck source=scripts/wine-session.sh
-    source scripts/wine-session.sh
+    # shellcheck source=harness/wine-session.sh
+    source harness/wine-session.sh
     if wine_session_start --xvfb --fresh >"$logs/session-$1.log" 2>&1; then
         declare -p DISPLAY WINEPREFIX >"$env.new"
         mv "$env.new" "$env"

@@ -7,7 +7,7 @@
 # tests; a measurement that failed leaves its value empty, and no condition holds on one.
 
 # The Wine loader of the session's architecture, and Wine's start.exe by its Windows path, which
-# the loader runs itself (see scripts/wine-session.sh).
+# the loader runs itself (see harness/wine-session.sh).
 wine=${WINE_SESSION_LOADER:-wine}
 start_exe=${WINE_SESSION_SYSTEM32:-'C:\windows\system32'}\\start.exe
 e2e_failures=0

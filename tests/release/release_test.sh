@@ -8,7 +8,7 @@
 # another umask, another time zone and the clock two days ahead: both builds must give the same
 # bytes, the archive and SHA256SUMS alike.
 #   tests/release/release_test.sh
-# Each architecture's programs run in a Wine session of its own, through scripts/with-wine.sh,
+# Each architecture's programs run in a Wine session of its own, through harness/with-wine.sh,
 # as this script's second form:
 #   tests/release/release_test.sh --unpacked ARCH FOLDER COUNTS
 # which runs ARCH's programs from the unpacked FOLDER and writes its passes and failures to
@@ -107,7 +107,7 @@ done
 for arch in win32 win64; do
     mkdir "$work/$arch-shots"
     # Screenshots of its own: the other session's shows.png is another program's window.
-    E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch "$root/scripts/with-wine.sh" \
+    E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch "$root/harness/with-wine.sh" \
         --desktop --window-manager --fresh -- \
         bash "$0" --unpacked "$arch" "$unpacked" "$work/$arch-counts" >"$work/$arch-run.log" 2>&1 &
 done

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one command inside a Wine session of the project's own, on an Xvfb display of its own:
-#   scripts/with-wine.sh [--shared] [--fresh] [--desktop] [--window-manager] \
+#   harness/with-wine.sh [--shared] [--fresh] [--desktop] [--window-manager] \
 #       [--xvfb-args ARGS] -- COMMAND...
-# The options are wine_session_start's (scripts/wine-session.sh); ctest starts every Windows
+# The options are wine_session_start's (harness/wine-session.sh); ctest starts every Windows
 # test this way, each with a fresh prefix and display, so that tests run side by side and none
 # sees another's windows. WINE_SESSION_ARCH chooses the architecture (win32 by default).
 #   --shared  the command runs in the session that the test run keeps for its architecture

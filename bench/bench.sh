@@ -3,8 +3,8 @@
 # under Wine on Xvfb, for 64-bit Windows (native here) and 32-bit Windows (emulated where the
 # kernel cannot run i386 code), and prints each figure as the median of several runs with the
 # median and the range of its per-run ratios:
-#   scripts/bench.sh [win64] [win32] [RUNS]     (default: win64 then win32, 5 runs)
-#   scripts/bench.sh --report FIGURES...        (the report again, from the figures files that
+#   bench/bench.sh [win64] [win32] [RUNS]     (default: win64 then win32, 5 runs)
+#   bench/bench.sh --report FIGURES...        (the report again, from the figures files that
 #                                               runs leave in build/<arch>-bench)
 # Each program is measured beside its baselines at the same moments: several processes of each,
 # alive together on one CPU, take short blocks of ticks and frames in turns, and time them on
@@ -233,7 +233,7 @@ measure_arch() {
     fi
     export WINE_SESSION_ARCH=$arch
     export WINE_SESSION_ROOT=$PWD/build/wine-bench
-    source scripts/wine-session.sh
+    source harness/wine-session.sh
     wine_session_start --xvfb >&2
     BENCH_SERVER_PIDS=$(server_pids | tr '\n' ' ')
     export BENCH_SERVER_PIDS

@@ -12,7 +12,7 @@
 #     --fresh           a prefix of the session's own over the never-used one, whose writes
 #                       live in memory and vanish with the session, so that sessions can run
 #                       side by side; only in a mount namespace of the project's own (each
-#                       session of scripts/with-wine.sh, a run of scripts/test.sh)
+#                       session of harness/with-wine.sh, a run of scripts/test.sh)
 #     --xvfb-args ARGS  the screen and options of the Xvfb display (default: a 24-bit screen)
 #   wine_session_prepare: boots the architecture's prefixes now, so that sessions started
 #                         later only mount or copy them
@@ -211,7 +211,7 @@ wine_session_overlay() {
     local fresh=$wine_session_root/fresh
     if [ -z "${WINE_SESSION_NAMESPACE:-}" ]; then
         echo "wine-session: a fresh prefix needs a mount namespace of its own" \
-            "(scripts/with-wine.sh)" >&2
+            "(harness/with-wine.sh)" >&2
         return 1
     fi
     mkdir -p "$fresh"
