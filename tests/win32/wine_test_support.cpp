@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -339,10 +340,13 @@ HWND ShowTestWindow(const TestWindow& window) {
 }
 
 std::uint32_t SoakSeed() {
-    if (const char* given = std::getenv("SOAK_SEED")) {
-        return std::uint32_t(std::strtoul(given, nullptr, 0));
-    }
-    return std::random_device{}();
+    const char* given = std::getenv("SOAK_SEED");
+    const std::uint32_t seed =
+        given != nullptr ? std::uint32_t(std::strtoul(given, nullptr, 0)) : std::random_device{}();
+    // Said before the soak runs, so that one that never ends can be run again too.
+    std::printf("soak: SOAK_SEED=%lu\n", static_cast<unsigned long>(seed));
+    std::fflush(stdout);
+    return seed;
 }
 
 int SoakRounds(int full) {
@@ -357,10 +361,21 @@ int SoakRounds(int full) {
 }
 
 bool PumpMessages() {
+    // A timer's tick is dispatched once per pump: a window whose frame outlasts its timer has
+    // the next tick due after every paint, and each tick invalidates it again, so the queue is
+    // never empty (the bouncing square's 1 ms timer under an emulator).
+    std::vector<std::pair<HWND, WPARAM>> ticked;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (message.message == WM_QUIT) {
             return false;
+        }
+        if (message.message == WM_TIMER) {
+            const std::pair tick(message.hwnd, message.wParam);
+            if (std::find(ticked.begin(), ticked.end(), tick) != ticked.end()) {
+                return true;
+            }
+            ticked.push_back(tick);
         }
         PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
         TranslateMessage(&message);

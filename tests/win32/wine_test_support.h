@@ -39,15 +39,16 @@ struct TestWindow {
 HWND ShowTestWindow(const TestWindow& window);
 
 // The seed of a soak test's random sequence: SOAK_SEED when given, to repeat a failed run,
-// otherwise a new one each run.
+// otherwise a new one each run; printed either way.
 std::uint32_t SoakSeed();
 
 // How many of a soak's `full` rounds to run: all of them unless SOAK_FRACTION (0 to 1) asks
 // for a share, as the test command does where Wine's code runs under an emulator; at least one.
 int SoakRounds(int full);
 
-// Dispatches every message waiting in this thread's queue, apart from WM_QUIT, which is left
-// in place; returns false if a WM_QUIT is waiting.
+// Dispatches the messages waiting in this thread's queue, each timer's tick at most once, and
+// leaves a WM_QUIT in place; returns false if a WM_QUIT is waiting. It ends whatever a frame
+// costs: a tick that is due again waits for the next pump.
 bool PumpMessages();
 
 // Takes the WM_QUIT waiting in this thread's queue, if any; returns whether there was one.
