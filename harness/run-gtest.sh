@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a GoogleTest program, its output shown as it comes, and passes only when the program
+# ended with 0 and GoogleTest's own closing lines say that it ran at least one test and that
+# every test it ran passed. An exit code of 0 alone also comes from a program that ran no
+# test, or from a `start` that did not wait for the program; closing lines alone also come from
+# a program that crashed while exiting. Each reason for a failure is said on a line of its own.
+#   harness/run-gtest.sh COMMAND...
+set -uo pipefail
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+"$@" 2>&1 | tee "$output"
+status=${PIPESTATUS[0]}
+# Under Wine the program's lines may end in CR LF.
+sed -i 's/\r$//' "$output"
+
+# last_number SED-PATTERN: the number that the last line matching the pattern holds.
+last_number() {
+    sed -n "s/$1/\\1/p" "$output" | tail -n 1
+}
+ran=$(last_number '^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*')
+passed=$(last_number '^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$')
+failed=$(grep -c '^\[  FAILED  \] ' "$output")
+
+reasons=()
+[ "$status" = 0 ] || reasons+=("the program ended with status $status")
+if [ -z "$ran" ]; then
+    reasons+=("GoogleTest's closing lines are missing: the program did not run to its end")
+elif [ "$ran" = 0 ]; then
+    reasons+=("the program ran no test")
+elif [ "${passed:-0}" != "$ran" ]; then
+    reasons+=("${passed:-0} of the $ran tests that ran passed")
+fi
+[ "$failed" = 0 ] || reasons+=("GoogleTest reports failed tests ($failed FAILED lines)")
+
+if [ ${#reasons[@]} -gt 0 ]; then
+    printf 'run-gtest: FAILED: %s\n' "${reasons[@]}"
+    exit 1
+fi
+echo "run-gtest: passed: $ran tests ran and passed, and the program ended with 0"
