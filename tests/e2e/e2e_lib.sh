@@ -64,6 +64,7 @@ probe() {
 # that did not hold, with what it said.
 check() {
     local what=$1 condition=() report=() failed=0 line said=$e2e_shots/condition-$BASHPID.txt
+    local trailing=no
     shift
     [ $# -gt 0 ] || set -- --
     while [ $# -gt 0 ]; do
@@ -72,7 +73,10 @@ check() {
             condition+=("$1")
             shift
         done
-        [ $# -eq 0 ] || shift
+        if [ $# -gt 0 ]; then
+            shift
+            [ $# -gt 0 ] || trailing=yes
+        fi
         if [ ${#condition[@]} -eq 0 ]; then
             report+=("    no condition given")
             failed=1
@@ -88,6 +92,8 @@ check() {
             failed=1
         fi
     done
+    # A -- at the end, whose condition is missing.
+    [ $trailing = no ] || { report+=("    no condition given after the last --"); failed=1; }
     rm -f "$said"
     if [ $failed = 0 ]; then
         echo "ok: $what"
@@ -130,9 +136,33 @@ quoted() {
     echo "${line[*]}"
 }
 
+# check_summary: the count of passes and failures, as the test's last line; fails unless no
+# check failed and at least one passed.
 check_summary() {
     echo "$e2e_passes passed, $e2e_failures failed"
-    [ "$e2e_failures" -eq 0 ]
+    [ "$e2e_failures" -eq 0 ] && [ "$e2e_passes" -gt 0 ]
+}
+
+# add_counts_of LOG WHAT STATUS: adds the count that another run of these checks, WHAT, closed
+# its LOG with to this test's, STATUS being how that run ended. A run that reported no count,
+# and one that ended with a failure after its checks had passed, count one failure each.
+add_counts_of() {
+    local counts passes failures
+    counts=$(sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed\r\{0,1\}$/\1 \2/p' "$1" \
+        2>/dev/null | tail -n 1)
+    if [ -z "$counts" ]; then
+        echo "FAIL: $2 reported no count of its checks (ended with $3)"
+        e2e_failures=$((e2e_failures + 1))
+        return 1
+    fi
+    read -r passes failures <<<"$counts"
+    e2e_passes=$((e2e_passes + passes))
+    e2e_failures=$((e2e_failures + failures))
+    if [ "$3" != 0 ] && [ "$failures" = 0 ]; then
+        echo "FAIL: $2 ended with $3 after its checks had passed"
+        e2e_failures=$((e2e_failures + 1))
+        return 1
+    fi
 }
 
 # wait_for WHAT CONDITION [ARGS...]: runs the condition until it holds, for up to
@@ -252,8 +282,18 @@ start_program() {
     wait_for "a first frame in the \"$title\" window ($*)" "$1" "$e2e_window" "${@:2}"
 }
 
+# grab WINDOW [OPTION...] IMAGE: a screenshot of the X window into IMAGE, with import's OPTIONs.
+# import never returns when given no window (it waits for a click on the screen) or one that
+# does not exist (it says so, then waits all the same): so an id that is no number, or no
+# window now, is refused, and import is given e2e_wait_limit for a window that goes meanwhile.
+grab() {
+    is_number "$1" || { echo "no window to take a picture of (\"$1\")"; return 1; }
+    xwininfo -id "$1" >/dev/null 2>&1 || { echo "no window $1 to take a picture of"; return 1; }
+    timeout "$e2e_wait_limit" import -window "$@"
+}
+
 has_picture() { # has_picture WINDOW: whether the X window shows a picture that can be taken
-    import -window "$1" "$e2e_shots/picture.png" 2>/dev/null
+    grab "$1" "$e2e_shots/picture.png" 2>/dev/null
 }
 
 # shows WINDOW COLOUR [middle]: whether any pixel of the X window, or of the middle fifth of
@@ -261,8 +301,8 @@ has_picture() { # has_picture WINDOW: whether the X window shows a picture that 
 shows() {
     local image=$e2e_shots/shows.png crop=()
     [ "${3:-}" != middle ] || crop=(-gravity center -crop 20%x20%+0+0 +repage)
-    import -window "$1" "${crop[@]}" "$image" 2>/dev/null || return 1
-    [ -n "$(colour_box "$image" "$2")" ]
+    grab "$1" "${crop[@]}" "$image" 2>/dev/null || return 1
+    [ -n "$(colour_box "$image" "$2")" ] || { echo "no pixel of $2 in the window $1"; return 1; }
 }
 
 # drawn_after COMMAND...: runs COMMAND, input for the program, and waits until the program's
@@ -281,16 +321,16 @@ same_picture() { # same_picture A B: whether two images have no pixel that diffe
 }
 
 differs_from() { # differs_from IMAGE: whether the program's window shows something else now
-    import -window "$e2e_window" "$e2e_shots/now.png" 2>/dev/null &&
+    grab "$e2e_window" "$e2e_shots/now.png" 2>/dev/null &&
         ! same_picture "$1" "$e2e_shots/now.png"
 }
 
 # still_picture: whether two screenshots of the program's window a moment apart are the same;
 # the programs that wait for input draw nothing more once they have handled it.
 still_picture() {
-    import -window "$e2e_window" "$e2e_shots/still-a.png" 2>/dev/null || return 1
+    grab "$e2e_window" "$e2e_shots/still-a.png" 2>/dev/null || return 1
     sleep 0.3
-    import -window "$e2e_window" "$e2e_shots/still-b.png" 2>/dev/null &&
+    grab "$e2e_window" "$e2e_shots/still-b.png" 2>/dev/null &&
         same_picture "$e2e_shots/still-a.png" "$e2e_shots/still-b.png"
 }
 
@@ -361,7 +401,7 @@ absolute_geometry() {
 shot() {
     local path=$e2e_shots/$1.png error
     rm -f "$path"
-    if ! error=$(import -window "$e2e_window" "$path" 2>&1) || [ ! -s "$path" ]; then
+    if ! error=$(grab "$e2e_window" "$path" 2>&1) || [ ! -s "$path" ]; then
         rm -f "$path"
         echo "no screenshot \"$1\" of the window ${e2e_window:-(none found)}${error:+: $error}" >&2
         return 1

@@ -31,7 +31,7 @@ client_colour() {
     read -r x y width height < <(probe client "$2")
     [ "${width:-0}" -gt 0 ] && [ "${height:-0}" -gt 0 ] || return
     image=$e2e_shots/$1-$RANDOM.png
-    import -window "$1" -crop "${width}x$height+$x+$y" +repage "$image" 2>/dev/null || return
+    grab "$1" -crop "${width}x$height+$x+$y" +repage "$image" 2>/dev/null || return
     box=$(colour_box "$image" "$3") || return
     if [ -n "$box" ]; then echo yes; else echo no; fi
 }

@@ -10,9 +10,9 @@
 #   tests/release/release_test.sh
 # Each architecture's programs run in a Wine session of its own, through harness/with-wine.sh,
 # as this script's second form:
-#   tests/release/release_test.sh --unpacked ARCH FOLDER COUNTS
-# which runs ARCH's programs from the unpacked FOLDER and writes its passes and failures to
-# COUNTS.
+#   tests/release/release_test.sh --unpacked ARCH FOLDER
+# which runs ARCH's programs from the unpacked FOLDER and ends with its count of passes and
+# failures, which the first form adds to its own.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/e2e/e2e_lib.sh
@@ -42,8 +42,8 @@ if [ "${1:-}" = --unpacked ]; then
     unpacked=$3
     run_unpacked "$2" tarvex1 Tarvex red
     run_unpacked "$2" ruvane "Robot Ruvane" 'rgb(128,128,128)'
-    echo "$e2e_passes $e2e_failures" >"$4"
-    exit 0
+    check_summary
+    exit
 fi
 
 work=$(mktemp -d)
@@ -101,24 +101,23 @@ for arch in win32 win64; do
         lean_gui_program "$arch" "$unpacked/$arch/ruvane.exe" "${dlls[@]}" GLU32.dll
 done
 
-# A session per architecture, side by side; the output and the counts come back through files.
-# Each prefix is fresh over one that was booted and never used: what a user's first start of
-# Wine sees.
+# A session per architecture, side by side; each one's output and count come back through its
+# log. Each prefix is fresh over one that was booted and never used: what a user's first start
+# of Wine sees.
+declare -A session
 for arch in win32 win64; do
     mkdir "$work/$arch-shots"
     # Screenshots of its own: the other session's shows.png is another program's window.
     E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch "$root/harness/with-wine.sh" \
         --desktop --window-manager --fresh -- \
-        bash "$0" --unpacked "$arch" "$unpacked" "$work/$arch-counts" >"$work/$arch-run.log" 2>&1 &
-done
-for job in $(jobs -p); do
-    [ "$job" = "$second_build" ] || wait "$job"
+        bash "$0" --unpacked "$arch" "$unpacked" >"$work/$arch-run.log" 2>&1 &
+    session[$arch]=$!
 done
 for arch in win32 win64; do
+    status=0
+    wait "${session[$arch]}" || status=$?
     cat "$work/$arch-run.log"
-    read -r passes failures <"$work/$arch-counts" 2>/dev/null || { passes=0 failures=1; }
-    e2e_passes=$((e2e_passes + passes))
-    e2e_failures=$((e2e_failures + failures))
+    add_counts_of "$work/$arch-run.log" "the $arch session" "$status"
 done
 
 wait "$second_build"
