@@ -28,52 +28,8 @@ case "${1:-}" in
     ;;
 esac
 
-# The seconds since the run started, to a tenth.
-elapsed() {
-    awk -v now="$EPOCHREALTIME" -v t0="$TEST_T0" 'BEGIN { printf "%.1f", now - t0 }'
-}
-
-# The CPU time the whole machine has spent busy, in clock ticks of 10 ms: the user, nice,
-# system, irq and softirq fields of /proc/stat's cpu line, whoever the process.
-busy_ticks() {
-    awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8 + $9 }' /proc/stat
-}
-
-# stage NAME COMMAND...: runs COMMAND with its output in NAME's log, records when it started and
-# ended and how it went, and shows the log when it ends (all of it on a failure, else the
-# lines a runner ends with). Output of stages ending together is not interleaved.
-stage() {
-    local name=$1 log=$logs/$1.log status=0
-    shift
-    echo "$(elapsed)" >"$logs/$name.start"
-    # In a subshell of its own, whose `times` are then this stage's processes' CPU times alone.
-    (
-        code=0
-        "$@" || code=$?
-        # Not in a pipeline, whose `times` would be a new process's own.
-        times >"$logs/$name.times"
-        exit "$code"
-    ) >"$log" 2>&1 || status=$?
-    echo "$(elapsed) $status" >"$logs/$name.end"
-    local summary
-    summary=$(summary_of "$log")
-    {
-        flock 9
-        if [ "$status" = 0 ]; then
-            echo "test: $name passed${summary:+: $summary}"
-        else
-            echo "test: $name FAILED (exit $status); its output, $log:"
-            sed 's/^/    /' "$log"
-        fi
-    } 9>"$logs/.output"
-    return "$status"
-}
-
-# summary_of LOG: the line a runner closed the log with, if any.
-summary_of() {
-    grep -E '^([0-9]+% tests passed|[0-9]+ passed, [0-9]+ failed)' "$1" |
-        tail -n 1 || true
-}
+# shellcheck source=harness/test-run.sh
+source harness/test-run.sh
 
 if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     rm -rf "$logs"
@@ -83,9 +39,10 @@ if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     # Set-up first, outside the namespaces, since it may install through sudo; its progress is
     # shown as it comes: on a new machine it downloads for minutes.
     exec 3>&1
+    setup_shown() { scripts/setup.sh "$@" 2>&1 | show_as_it_comes; }
     setup_options=()
     [ $emulated = no ] || setup_options=(--emulator)
-    stage setup bash -c 'scripts/setup.sh "$@" | tee /dev/fd/3' setup "${setup_options[@]}"
+    stage setup setup_shown "${setup_options[@]}"
     # Whether 32-bit code runs under qemu-user is decided here: the run's /proc has no
     # binfmt_misc.
     if [ $emulated = yes ] || grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
@@ -119,18 +76,6 @@ fi
 # Wine sessions may mount their prefixes here: the mount namespace is the run's own.
 export WINE_SESSION_NAMESPACE=1
 echo "test: on $TEST_KIND"
-
-# after STAGE... : waits until those stages have ended; fails if any of them failed.
-after() {
-    local name status
-    for name in "$@"; do
-        until [ -e "$logs/$name.end" ]; do
-            sleep 0.2
-        done
-        read -r _ status <"$logs/$name.end"
-        [ "$status" = 0 ] || { echo "not run: stage $name failed"; return 1; }
-    done
-}
 
 # The prefixes' first boot waits for nothing but takes a while: it runs beside the checks and
 # the builds, and every Wine session after it mounts one of those prefixes.
@@ -188,7 +133,7 @@ windows_tests() {
         [ -s "$logs/$arch.env" ] || { cat "$logs/session-$arch.log"; status=1; }
     done
     if [ "$status" = 0 ]; then
-        WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$(nproc)" --timeout 600 \
+        WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$(nproc)" --timeout 600 --no-tests=error \
             --output-on-failure || status=$?
     fi
     for arch in win32 win64; do
@@ -198,57 +143,11 @@ windows_tests() {
     return "$status"
 }
 
-(stage build-host build host && stage host-tests ctest --preset host) &
+(stage build-host build host && stage host-tests ctest --preset host --no-tests=error) &
 stage build-win64 build win64 &
 stage build-win32 build win32 &
 stage windows-tests windows_tests &
 wait
 
-# The table of the stages, in the order they started, with their wall times and the CPU time
-# of the processes they waited for (a session's detached wineserver and services too, reaped by
-# its namespace's first process; but not those of the shared sessions), and the verdict; then
-# the whole machine's CPU time over the run.
-echo
-echo "test: stage            started    wall     CPU  result"
-passed=0
-for start in "$logs"/*.start; do
-    name=$(basename "$start" .start)
-    read -r begun <"$start"
-    end='?' status='?' cpu=''
-    [ ! -e "$logs/$name.end" ] || read -r end status <"$logs/$name.end"
-    [ ! -e "$logs/$name.times" ] || cpu=$(tail -n 1 "$logs/$name.times")
-    [ "$status" = 0 ] && result=passed || result="FAILED"
-    # The last line of `times`, "XmY.YYYs XmY.YYYs": the user and system time of the stage's
-    # processes.
-    awk -v name="$name" -v begun="$begun" -v end="$end" -v result="$result" -v cpu="$cpu" '
-        function seconds(t) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }
-        BEGIN {
-            split(cpu, c, " ")
-            printf "test: %-16s %6.1f s %6.1f s %6.1f s  %s\n", name, begun, end - begun,
-                seconds(c[1]) + seconds(c[2]), result
-        }'
-done | sort -k3 -n
-total=$(elapsed)
-echo "test: all stages took $total s of wall time and $(awk -v a="$TEST_BUSY0" -v b="$(busy_ticks)" \
-    'BEGIN { printf "%.0f", (b - a) / 100 }') s of the machine's CPU time, on $TEST_KIND"
-
-# The verdict counts test entries: every ctest entry and the static checks; a stage that failed
-# before any of its entries ran counts as one failure.
-failed=0
-for end in "$logs"/*.end; do
-    name=$(basename "$end" .end)
-    read -r _ status <"$end"
-    counts=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' \
-        "$logs/$name.log" | tail -n 1)
-    if [ -n "$counts" ]; then
-        read -r ran failures <<<"$counts"
-        passed=$((passed + ran - failures))
-        failed=$((failed + failures))
-    elif [ "$status" != 0 ]; then
-        failed=$((failed + 1))
-    elif [ "$name" = static-checks ]; then
-        passed=$((passed + 1))
-    fi
-done
-echo "test: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+stage_table
+run_verdict

@@ -1,0 +1,134 @@
+# shellcheck shell=bash
+# Sourced by scripts/test.sh: the run's stages, each with its output in a log of its own under
+# $logs, with when it started and ended and how it went; the table of the stages; and the run's
+# verdict, counted from the logs alone. TEST_T0 is when the run started ($EPOCHREALTIME),
+# TEST_BUSY0 the machine's busy ticks then and TEST_KIND the kind of machine.
+# shellcheck disable=SC2154 # logs: the folder that the sourcing script names
+
+# The seconds since the run started, to a tenth.
+elapsed() {
+    awk -v now="$EPOCHREALTIME" -v t0="$TEST_T0" 'BEGIN { printf "%.1f", now - t0 }'
+}
+
+# The CPU time the whole machine has spent busy, in clock ticks of 10 ms: the user, nice,
+# system, irq and softirq fields of /proc/stat's cpu line, whoever the process.
+busy_ticks() {
+    awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8 + $9 }' /proc/stat
+}
+
+# stage NAME COMMAND...: runs COMMAND with its output in NAME's log, records when it started and
+# ended and how it went, and shows the log when it ends (all of it on a failure, else the
+# lines a runner ends with). Output of stages ending together is not interleaved.
+stage() {
+    local name=$1 log=$logs/$1.log status=0
+    shift
+    echo "$(elapsed)" >"$logs/$name.start"
+    # In a subshell of its own, whose `times` are then this stage's processes' CPU times alone.
+    (
+        code=0
+        "$@" || code=$?
+        # Not in a pipeline, whose `times` would be a new process's own.
+        times >"$logs/$name.times"
+        exit "$code"
+    ) >"$log" 2>&1 || status=$?
+    echo "$(elapsed) $status" >"$logs/$name.end"
+    local summary
+    summary=$(summary_of "$log")
+    {
+        flock 9
+        if [ "$status" = 0 ]; then
+            echo "test: $name passed${summary:+: $summary}"
+        else
+            echo "test: $name FAILED (exit $status); its output, $log:"
+            sed 's/^/    /' "$log"
+        fi
+    } 9>"$logs/.output"
+    return "$status"
+}
+
+# summary_of LOG: the line a runner closed the log with, if any.
+summary_of() {
+    grep -E '^([0-9]+% tests passed|[0-9]+ passed, [0-9]+ failed)' "$1" |
+        tail -n 1 || true
+}
+
+# after STAGE... : waits until those stages have ended; fails if any of them failed.
+after() {
+    local name status
+    for name in "$@"; do
+        until [ -e "$logs/$name.end" ]; do
+            sleep 0.2
+        done
+        read -r _ status <"$logs/$name.end"
+        [ "$status" = 0 ] || { echo "not run: stage $name failed"; return 1; }
+    done
+}
+
+# show_as_it_comes: copies its input to its output and, as it comes, to file descriptor 3 (the
+# terminal, a pipe or a file that the run's output goes to). Written through that descriptor
+# itself: `tee /dev/fd/3` would open a file anew, truncated, and what the run had written there
+# before would be lost.
+show_as_it_comes() {
+    local line
+    while IFS= read -r line || [ -n "$line" ]; do
+        printf '%s\n' "$line"
+        printf '%s\n' "$line" >&3
+    done
+}
+
+# stage_table: the table of the stages, in the order they started, with their wall times and
+# the CPU time of the processes they waited for (a session's detached wineserver and services
+# too, reaped by its namespace's first process; but not those of the shared sessions), and how
+# each went; then the whole machine's CPU time over the run.
+stage_table() {
+    local start name begun end status cpu result
+    echo
+    echo "test: stage            started    wall     CPU  result"
+    for start in "$logs"/*.start; do
+        name=$(basename "$start" .start)
+        read -r begun <"$start"
+        end='?' status='?' cpu=''
+        [ ! -e "$logs/$name.end" ] || read -r end status <"$logs/$name.end"
+        [ ! -e "$logs/$name.times" ] || cpu=$(tail -n 1 "$logs/$name.times")
+        [ "$status" = 0 ] && result=passed || result="FAILED"
+        # The last line of `times`, "XmY.YYYs XmY.YYYs": the user and system time of the
+        # stage's processes.
+        awk -v name="$name" -v begun="$begun" -v end="$end" -v result="$result" -v cpu="$cpu" '
+            function seconds(t) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }
+            BEGIN {
+                split(cpu, c, " ")
+                printf "test: %-16s %6.1f s %6.1f s %6.1f s  %s\n", name, begun, end - begun,
+                    seconds(c[1]) + seconds(c[2]), result
+            }'
+    done | sort -k3 -n
+    echo "test: all stages took $(elapsed) s of wall time and $(awk -v a="$TEST_BUSY0" \
+        -v b="$(busy_ticks)" 'BEGIN { printf "%.0f", (b - a) / 100 }') s of the machine's CPU" \
+        "time, on $TEST_KIND"
+}
+
+# run_verdict: prints "test: N passed, M failed" and fails unless M is 0 and N is not. It counts
+# test entries: every ctest entry, from the closing line of its stage's log, and the static
+# checks. A stage that failed without a failed entry in its count (it failed before its entries
+# ran, or after they had passed), and one that never ended, count one failure each, named.
+run_verdict() {
+    local passed=0 failed=0 start name status counts ran failures
+    for start in "$logs"/*.start; do
+        name=$(basename "$start" .start)
+        status='never ended'
+        [ ! -e "$logs/$name.end" ] || read -r _ status <"$logs/$name.end"
+        counts=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' \
+            "$logs/$name.log" 2>/dev/null | tail -n 1)
+        ran=0 failures=0
+        [ -z "$counts" ] || read -r ran failures <<<"$counts"
+        passed=$((passed + ran - failures))
+        failed=$((failed + failures))
+        if [ "$status" != 0 ] && [ "$failures" = 0 ]; then
+            echo "test: stage $name failed ($status) with no failed test counted: one failure"
+            failed=$((failed + 1))
+        elif [ "$status" = 0 ] && [ "$name" = static-checks ]; then
+            passed=$((passed + 1))
+        fi
+    done
+    echo "test: $passed passed, $failed failed"
+    [ "$failed" = 0 ] && [ "$passed" -gt 0 ]
+}
