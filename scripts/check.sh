@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The static checks, quick enough to run before every build: the C++ formatting, the shell
-# scripts, and both programs built with Clang for 32- and 64-bit Windows, warnings as errors.
+# scripts and their check lines, the Markdown files' links, and both programs built with Clang
+# for 32- and 64-bit Windows, warnings as errors.
 #   scripts/check.sh    prints a line per check that passes, each finding as file:line: ...,
 #                       and exits with 1 when any check finds something.
 #   Needs clang-format 14, shellcheck, clang and mingw-w64's posix GCC (scripts/setup.sh).
@@ -152,6 +153,14 @@ check_conditions() {
     echo "${#scripts[@]} shell scripts give each check line its conditions in one command"
 }
 
+# The Markdown files' relative links and line anchors (harness/check-links.sh).
+check_links() {
+    local pages=()
+    mapfile -d '' pages < <(git ls-files -z -- '*.md')
+    [ ${#pages[@]} -gt 0 ] || { echo "check: git lists no Markdown files"; return 1; }
+    bash harness/check-links.sh "${pages[@]}"
+}
+
 # check_build PROGRAM TRIPLE: PROGRAM/*.cpp compiled and linked with Clang as the Release preset
 # builds it.
 check_build() {
@@ -188,6 +197,7 @@ run_check() {
     format) check_format ;;
     shell) check_shell ;;
     conditions) check_conditions ;;
+    links) check_links ;;
     *) check_build "${name%-*-w64-mingw32}" "${name#*-}" ;;
     esac >"$tmp/$name.log" 2>&1 || status=$?
     echo "$status" >"$tmp/$name.status"
@@ -195,8 +205,8 @@ run_check() {
 
 # The slowest first, so that the CPUs stay busy to the end.
 start_order=(ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32 shell
-             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format conditions)
-report_order=(format shell conditions tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32
+             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format conditions links)
+report_order=(format shell conditions links tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32
               ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32)
 
 slots=$(nproc)
@@ -221,6 +231,7 @@ for name in "${report_order[@]}"; do
         format) what="the C++ formatting" ;;
         shell) what="shellcheck of the shell scripts" ;;
         conditions) what="the check lines of the shell scripts" ;;
+        links) what="the links of the Markdown files" ;;
         *) what="the Clang build of ${name%-*-w64-mingw32} for ${name#*-}" ;;
         esac
         echo "check: FAILED: $what" >&2

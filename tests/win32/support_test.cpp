@@ -59,7 +59,8 @@ DWORD WINAPI PumpGuard(void*) {
 }
 
 TEST(PumpMessages, EndsWhenEveryFrameOutlastsTheTimer) {
-    HWND hwnd = ShowTestWindow({kSlowClass, SlowFrameWndProc, nullptr, "Slow frames", 0, 0, 300, 200});
+    HWND hwnd =
+        ShowTestWindow({kSlowClass, SlowFrameWndProc, nullptr, "Slow frames", 0, 0, 300, 200});
     ASSERT_NE(hwnd, nullptr);
     // Until the first tick is due, so that the pump meets the timer.
     Sleep(kFrameMs);
