@@ -64,16 +64,17 @@ after() {
     done
 }
 
-# show_as_it_comes: copies its input to its output and, as it comes, to file descriptor 3 (the
-# terminal, a pipe or a file that the run's output goes to). Written through that descriptor
-# itself: `tee /dev/fd/3` would open a file anew, truncated, and what the run had written there
-# before would be lost.
-show_as_it_comes() {
+# shown COMMAND...: runs COMMAND with its output on this output and, as it comes, on file
+# descriptor 3 (the terminal, a pipe or a file that the run's output goes to), for a stage
+# whose progress is shown while it runs. Written through that descriptor itself: `tee /dev/fd/3`
+# would open a file anew, truncated, and what the run had written there before would be lost.
+shown() {
     local line
-    while IFS= read -r line || [ -n "$line" ]; do
+    "$@" 2>&1 | while IFS= read -r line || [ -n "$line" ]; do
         printf '%s\n' "$line"
         printf '%s\n' "$line" >&3
     done
+    return "${PIPESTATUS[0]}"
 }
 
 # stage_table: the table of the stages, in the order they started, with their wall times and

@@ -39,10 +39,9 @@ if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     # Set-up first, outside the namespaces, since it may install through sudo; its progress is
     # shown as it comes: on a new machine it downloads for minutes.
     exec 3>&1
-    setup_shown() { scripts/setup.sh "$@" 2>&1 | show_as_it_comes; }
     setup_options=()
     [ $emulated = no ] || setup_options=(--emulator)
-    stage setup setup_shown "${setup_options[@]}"
+    stage setup shown scripts/setup.sh "${setup_options[@]}"
     # Whether 32-bit code runs under qemu-user is decided here: the run's /proc has no
     # binfmt_misc.
     if [ $emulated = yes ] || grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then

@@ -81,10 +81,9 @@ mkdir "$logs"
 run_once() { # run_once N: one run's lines, its set-up shown as test.sh shows it
     echo "run $1: first"
     exec 3>&1
-    stage setup show_setup
+    stage setup shown printf 'setup line 1\nsetup line 2\n'
     echo "run $1: last"
 }
-show_setup() { printf 'setup line 1\nsetup line 2\n' | show_as_it_comes; }
 expected_run() { # expected_run N: what one run prints, in order
     printf 'run %s: first\nsetup line 1\nsetup line 2\ntest: setup passed\nrun %s: last\n' "$1" "$1"
 }
