@@ -1,8 +1,9 @@
 # shellcheck shell=bash
-# Sourced by the run and test scripts: a Wine session of the project's own, with a prefix of
-# the architecture asked for inside the build tree, an X display (Xvfb on a display number of
-# its own unless one is given) and a wineserver whose service processes are started detached,
-# so that nothing holds a test runner's pipes open.
+# Sourced by the run, test, screenshot and benchmark scripts and by harness/with-wine.sh: a Wine
+# session of the project's own, with a prefix of the architecture asked for inside the build
+# tree, an X display (Xvfb on a display number of its own unless one is given), a wineserver
+# whose service processes are started detached, so that nothing holds a test runner's pipes
+# open, and the desktop's explorer.exe kept for the session's whole life.
 #   wine_session_start [--xvfb] [--desktop] [--window-manager] [--fresh] [--xvfb-args ARGS]
 #   wine_session_stop
 #     --xvfb            a display of its own even when DISPLAY is set
@@ -17,9 +18,11 @@
 #   wine_session_prepare: boots the architecture's prefixes now, so that sessions started
 #                         later only mount or copy them
 # Each prefix is booted once per architecture ("base": Wine's own settings, never used itself;
-# "settings": the same with the project's test settings), under a lock, and every other prefix
-# is a copy of one of those two: the big DLL files as hard links (Wine never writes them once a
-# prefix is booted), everything else as files of its own.
+# "settings": the same with the project's test settings, made as a copy of base), under a
+# lock. A --fresh session's prefix is an overlay over one of those two, its writes in a tmpfs;
+# any other session's (scripts/run.sh, the screenshots, the benchmarks) is a copy kept in the
+# build tree, the big DLL files as hard links (Wine never writes them once a prefix is booted),
+# everything else as files of its own.
 # WINE_SESSION_ARCH is win32 (the default) or win64; WINE_SESSION_ROOT is the folder of the
 # prefixes. Programs start with "$WINE_SESSION_LOADER" program.exe: for 64-bit programs that is
 # Wine's 64-bit loader itself, since the `wine` command starts the 32-bit loader first.

@@ -13,6 +13,10 @@
 # every process of the session, the detached wineserver and Wine's services included, and the
 # prefix's mounts go with the namespace. Its last line says how much CPU time the session's
 # processes took: as the namespace's first process it reaps them all.
+# It ends with the command's exit status. A session that does not start is made anew once; when
+# that one does not start either, the command never runs and this script fails. Every session
+# gives llvmpipe one thread, and one whose 32-bit code is emulated runs a quarter of the soaks'
+# rounds unless SOAK_FRACTION says otherwise.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/wine-session.sh"
