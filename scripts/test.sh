@@ -4,7 +4,8 @@
 # both Windows builds and the release test under Wine, all from one pool of ctest jobs, one per
 # CPU. What does not depend on something else runs beside it: the three builds, the prefixes'
 # first boot and the static checks. Each stage's output goes to build/test-logs and is shown
-# when the stage ends; a table of the stages, their wall and CPU times ends the run.
+# when the stage ends; a table of the stages, their wall and CPU times, and the verdict,
+# "test: N passed, M failed", counted from the logs (harness/test-run.sh), end the run.
 #   scripts/test.sh              on this machine as it is
 #   scripts/test.sh --emulated   32-bit Windows code under qemu-user even where the kernel runs
 #                                i386 code itself, as on machines whose kernel cannot: the run
