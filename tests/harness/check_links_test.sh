@@ -5,6 +5,8 @@
 #   tests/harness/check_links_test.sh
 set -uo pipefail
 checker=$(cd "$(dirname "$0")/../../harness" && pwd)/check-links.sh
+# shellcheck source=tests/harness/self_test.sh
+source "$(dirname "$0")/self_test.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/docs" "$work/src"
@@ -18,8 +20,6 @@ printf '%s\n' "$good" >"$work/docs/good.md"
 printf '%s\n\n%s\n' "$good" 'And [`DrawSquare`](../src/model.cpp#L1) and [gone](../src/gone.cpp#L2).' \
     >"$work/docs/bad.md"
 
-passes=0
-failures=0
 # expect WHAT STATUS PATTERN FILE...: the checker on FILEs ends with STATUS and, unless PATTERN
 # is empty, prints a line matching it.
 expect() {
@@ -28,10 +28,9 @@ expect() {
     bash "$checker" "$@" >"$work/said" 2>&1 || ended=$?
     [ $ended = 0 ] || ended=1
     if [ $ended = "$status" ] && { [ -z "$pattern" ] || grep -qE -- "$pattern" "$work/said"; }; then
-        passes=$((passes + 1))
+        verdict "$what" yes
     else
-        echo "FAIL: $what (ended with $ended): $(cat "$work/said")"
-        failures=$((failures + 1))
+        verdict "$what (ended with $ended): $(cat "$work/said")" no
     fi
 }
 expect "good links pass" 0 '^4 relative links in 1 Markdown files' "$work/docs/good.md"
@@ -41,5 +40,4 @@ expect "a link to a missing file fails, naming it" 1 \
     'bad\.md:7: a link to a file that does not exist: \.\./src/gone\.cpp#L2' "$work/docs/bad.md"
 expect "one bad page among good ones fails" 1 '' "$work/docs/good.md" "$work/docs/bad.md"
 
-echo "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+self_test_summary

@@ -17,18 +17,9 @@ mkdir "$E2E_SHOTS"
 source "$here/../e2e/e2e_lib.sh"
 # shellcheck source=tests/e2e/viewer_lib.sh
 source "$here/../e2e/viewer_lib.sh"
+# shellcheck source=tests/harness/self_test.sh
+source "$here/self_test.sh"
 
-passes=0
-failures=0
-# verdict WHAT OK: one line for the case, counted.
-verdict() {
-    if [ "$2" = yes ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $1"
-        failures=$((failures + 1))
-    fi
-}
 
 # holds CONDITION ARGS...: the condition holds, with status 0.
 holds() {
@@ -219,5 +210,4 @@ case_of "a wait for a name that is no condition fails at once" 1 0 1 \
 case_of "start_program refuses a name that is no condition" 1 0 1 \
     'start_program: no function of the tests is named "red"' start_program x.exe Tarvex red
 
-echo "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+self_test_summary

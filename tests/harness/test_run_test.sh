@@ -11,18 +11,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=harness/test-run.sh
 source "$root/harness/test-run.sh"
+# shellcheck source=tests/harness/self_test.sh
+source "$root/tests/harness/self_test.sh"
 export TEST_T0=$EPOCHREALTIME TEST_BUSY0=0 TEST_KIND="a test of the test command"
 
-passes=0
-failures=0
-verdict() { # verdict WHAT yes|no
-    if [ "$2" = yes ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $1"
-        failures=$((failures + 1))
-    fi
-}
 
 # logs_of STAGE:STATUS[:CLOSING-LINE]...: a folder of stage logs as a run leaves them, STATUS
 # "-" for a stage that never ended; prints its path.
@@ -104,5 +96,4 @@ for how in file pipe "file that two runs write to"; do
     fi
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+self_test_summary
