@@ -107,12 +107,14 @@ stage_table() {
         "time, on $TEST_KIND"
 }
 
-# run_verdict: prints "test: N passed, M failed" and fails unless M is 0 and N is not. It counts
-# test entries: every ctest entry, from the closing line of its stage's log, and the static
-# checks. A stage that failed without a failed entry in its count (it failed before its entries
-# ran, or after they had passed), and one that never ended, count one failure each, named.
+# run_verdict: prints "test: N passed, M failed" and fails unless M is 0, N is not, and every
+# stage ended with 0. It counts test entries: every ctest entry, from the closing line of its
+# stage's log, and the static checks. A stage that failed without a failed entry in its count
+# (it failed before its entries ran, or after they had passed), and one that never ended, count
+# one failure each, named. The stages' own statuses decide too, so that a miscount cannot turn a
+# failed run green.
 run_verdict() {
-    local passed=0 failed=0 start name status counts ran failures
+    local passed=0 failed=0 stages_failed=0 start name status counts ran failures
     for start in "$logs"/*.start; do
         name=$(basename "$start" .start)
         status='never ended'
@@ -123,6 +125,7 @@ run_verdict() {
         [ -z "$counts" ] || read -r ran failures <<<"$counts"
         passed=$((passed + ran - failures))
         failed=$((failed + failures))
+        [ "$status" = 0 ] || stages_failed=$((stages_failed + 1))
         if [ "$status" != 0 ] && [ "$failures" = 0 ]; then
             echo "test: stage $name failed ($status) with no failed test counted: one failure"
             failed=$((failed + 1))
@@ -131,5 +134,5 @@ run_verdict() {
         fi
     done
     echo "test: $passed passed, $failed failed"
-    [ "$failed" = 0 ] && [ "$passed" -gt 0 ]
+    [ "$failed" = 0 ] && [ "$stages_failed" = 0 ] && [ "$passed" -gt 0 ]
 }
