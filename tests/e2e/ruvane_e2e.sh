@@ -74,6 +74,19 @@ xdotool mousemove --window "$dialog" "${okx:-0}" "${oky:-0}" click 1
 wait_for "the About dialog closing" no_window "About OpenGL"
 check "OK closes the dialog" no_window "About OpenGL"
 
+# Help / About by its mnemonics, then closed by the dialog's keys: Return presses its default
+# button, Alt+F4 its close box. NAME=KEYS, the keys as xdotool names them.
+for way in "Return=Return" "Alt+F4=alt+F4"; do
+    xdotool windowfocus --sync "$e2e_window" key alt+h a
+    dialog=$(find_window "About OpenGL")
+    check "Alt+H, A opens \"About OpenGL\" (to be closed with ${way%%=*})" found_window "$dialog"
+    # Nothing to close: the next opening would wait as long again for nothing.
+    [ -n "$dialog" ] || break
+    xdotool key "${way#*=}"
+    wait_for "the About dialog closing" no_window "About OpenGL"
+    check "${way%%=*} closes the dialog" no_window "About OpenGL"
+done
+
 # File / Exit from the keyboard.
 xdotool windowfocus --sync "$e2e_window" key F10 Down Return
 stop_program
