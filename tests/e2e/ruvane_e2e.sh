@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ruvane.exe as a user meets it: the window and its menu bar, the first frame, the arrow keys,
-# the Robot menu by keyboard and by mouse, the About dialog, and each way out.
+# the Robot menu by keyboard and by mouse, Escape out of a menu, the About dialog by its
+# mnemonics too, and each way out, by mouse and by keyboard.
 #   ruvane_e2e.sh path/to/ruvane.exe path/to/window_probe.exe
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -10,6 +11,12 @@ source "$(dirname "$0")/viewer_lib.sh"
 exe=$1
 probe=$2
 probe_start "$probe"
+
+# turns_and_back IMAGE: whether Down turns the part away from the picture IMAGE and Up turns it
+# back to it: the arrow keys reach the view.
+turns_and_back() {
+    drawn_after press Down 1 && drawn_after press Up 1 && shows_image "$1"
+}
 
 start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 xdotool windowfocus --sync "$e2e_window"
@@ -60,6 +67,23 @@ drawn_after xdotool mousemove $((px + pw / 2)) $((py + ph * 5 / 6)) click 1
 arm2=$(shot arm2)
 check "Robot / Arm2 by mouse shows Arm2 at its first view" \
     grey_at "$arm2" -50 0 10 0 -- white_at "$arm2" -60 0 -70 0
+
+# Escape with a menu open: the first closes the popup, the second leaves the menu bar, and the
+# view is as it was; the arrow keys turn the part again, the menu no longer takes them.
+no_menu=$(shot no-menu)
+before=$(visible_windows)
+xdotool windowfocus --sync "$e2e_window" key F10 Down
+popup=$(new_window "$before")
+check "F10, Down opens the File popup" found_window "$popup"
+if [ -n "$popup" ]; then
+    xdotool key Escape
+    wait_for "the popup closing" gone "$popup"
+    check "Escape closes the popup" gone "$popup"
+    xdotool key Escape
+    wait_for "the picture from before the menu" shows_image "$no_menu"
+    check "a second Escape leaves the menu and the view as they were" shows_image "$no_menu"
+    check "the arrow keys turn the part after the menu" turns_and_back "$no_menu"
+fi
 
 # Help / About from the keyboard: F10 on File, Right twice to Help.
 xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
