@@ -121,9 +121,14 @@ close_box "$e2e_window"
 stop_program
 check "the close box ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 
-start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
-xdotool windowfocus --sync "$e2e_window" key alt+F4
-stop_program
-check "Alt+F4 ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+# Out by the keys a Windows user presses, each way in an instance of its own: Alt+F4, File / Exit
+# by its mnemonics, and the system menu's Close. NAME=KEYS, the keys as xdotool names them.
+for way in "Alt+F4=alt+F4" "Alt+F, X=alt+f x" "Alt+Space, C=alt+space c"; do
+    read -r -a way_keys <<<"${way#*=}"
+    start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
+    xdotool windowfocus --sync "$e2e_window" key "${way_keys[@]}"
+    stop_program
+    check "${way%%=*} ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+done
 
 check_summary
