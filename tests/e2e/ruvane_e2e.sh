@@ -106,7 +106,9 @@ for way in "Return=Return" "Alt+F4=alt+F4"; do
     check "Alt+H, A opens \"About OpenGL\" (to be closed with ${way%%=*})" found_window "$dialog"
     # Nothing to close: the next opening would wait as long again for nothing.
     [ -n "$dialog" ] || break
-    xdotool key "${way#*=}"
+    # The X focus first: Wine moves it to the dialog itself only some time after the dialog
+    # shows, and when that comes after the key has closed the dialog, no window is left active.
+    xdotool windowfocus --sync "$dialog" key "${way#*=}"
     wait_for "the About dialog closing" no_window "About OpenGL"
     check "${way%%=*} closes the dialog" no_window "About OpenGL"
 done
