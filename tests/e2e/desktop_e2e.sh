@@ -54,10 +54,6 @@ click_menu() {
     wait_for "the popup menu closing" gone "$popup"
 }
 
-gone() { # gone WINDOW: whether that X window is no longer shown
-    ! visible_windows | grep -qx "$1"
-}
-
 check "Robot / Arm2 by mouse" drawn_after click_menu 2 3 3
 arm2=$(shot arm2)
 check "Arm2 at its first view" grey_at "$arm2" -50 0 10 0 -- white_at "$arm2" -60 0

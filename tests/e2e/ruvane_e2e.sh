@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ruvane.exe as a user meets it: the window and its menu bar, the first frame, the arrow keys,
-# the Robot menu by keyboard and by mouse, the About dialog, and each way out.
+# the Robot menu by keyboard and by mouse, Escape out of a menu, the About dialog by its
+# mnemonics too, and each way out, by mouse and by keyboard.
 #   ruvane_e2e.sh path/to/ruvane.exe path/to/window_probe.exe
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -10,6 +11,12 @@ source "$(dirname "$0")/viewer_lib.sh"
 exe=$1
 probe=$2
 probe_start "$probe"
+
+# turns_and_back IMAGE: whether Down turns the part away from the picture IMAGE and Up turns it
+# back to it: the arrow keys reach the view.
+turns_and_back() {
+    drawn_after press Down 1 && drawn_after press Up 1 && shows_image "$1"
+}
 
 start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
 xdotool windowfocus --sync "$e2e_window"
@@ -61,6 +68,23 @@ arm2=$(shot arm2)
 check "Robot / Arm2 by mouse shows Arm2 at its first view" \
     grey_at "$arm2" -50 0 10 0 -- white_at "$arm2" -60 0 -70 0
 
+# Escape with a menu open: the first closes the popup, the second leaves the menu bar, and the
+# view is as it was; the arrow keys turn the part again, the menu no longer takes them.
+no_menu=$(shot no-menu)
+before=$(visible_windows)
+xdotool windowfocus --sync "$e2e_window" key F10 Down
+popup=$(new_window "$before")
+check "F10, Down opens the File popup" found_window "$popup"
+if [ -n "$popup" ]; then
+    xdotool key Escape
+    wait_for "the popup closing" gone "$popup"
+    check "Escape closes the popup" gone "$popup"
+    xdotool key Escape
+    wait_for "the picture from before the menu" shows_image "$no_menu"
+    check "a second Escape leaves the menu and the view as they were" shows_image "$no_menu"
+    check "the arrow keys turn the part after the menu" turns_and_back "$no_menu"
+fi
+
 # Help / About from the keyboard: F10 on File, Right twice to Help.
 xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
 dialog=$(find_window "About OpenGL")
@@ -74,6 +98,21 @@ xdotool mousemove --window "$dialog" "${okx:-0}" "${oky:-0}" click 1
 wait_for "the About dialog closing" no_window "About OpenGL"
 check "OK closes the dialog" no_window "About OpenGL"
 
+# Help / About by its mnemonics, then closed by the dialog's keys: Return presses its default
+# button, Alt+F4 its close box. NAME=KEYS, the keys as xdotool names them.
+for way in "Return=Return" "Alt+F4=alt+F4"; do
+    xdotool windowfocus --sync "$e2e_window" key alt+h a
+    dialog=$(find_window "About OpenGL")
+    check "Alt+H, A opens \"About OpenGL\" (to be closed with ${way%%=*})" found_window "$dialog"
+    # Nothing to close: the next opening would wait as long again for nothing.
+    [ -n "$dialog" ] || break
+    # The X focus first: Wine moves it to the dialog itself only some time after the dialog
+    # shows, and when that comes after the key has closed the dialog, no window is left active.
+    xdotool windowfocus --sync "$dialog" key "${way#*=}"
+    wait_for "the About dialog closing" no_window "About OpenGL"
+    check "${way%%=*} closes the dialog" no_window "About OpenGL"
+done
+
 # File / Exit from the keyboard.
 xdotool windowfocus --sync "$e2e_window" key F10 Down Return
 stop_program
@@ -84,9 +123,14 @@ close_box "$e2e_window"
 stop_program
 check "the close box ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 
-start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
-xdotool windowfocus --sync "$e2e_window" key alt+F4
-stop_program
-check "Alt+F4 ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+# Out by the keys a Windows user presses, each way in an instance of its own: Alt+F4, File / Exit
+# by its mnemonics, and the system menu's Close. NAME=KEYS, the keys as xdotool names them.
+for way in "Alt+F4=alt+F4" "Alt+F, X=alt+f x" "Alt+Space, C=alt+space c"; do
+    read -r -a way_keys <<<"${way#*=}"
+    start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
+    xdotool windowfocus --sync "$e2e_window" key "${way_keys[@]}"
+    stop_program
+    check "${way%%=*} ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+done
 
 check_summary

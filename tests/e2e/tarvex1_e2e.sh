@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# tarvex1.exe as a user meets it: the window, the moving square, a resize, and each way out.
+# tarvex1.exe as a user meets it: the window, the moving square, a resize, and each way out,
+# by mouse and by keyboard.
 #   tarvex1_e2e.sh path/to/tarvex1.exe
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -60,9 +61,14 @@ close_box "$e2e_window"
 stop_program
 check "closing the window ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
 
-start_program "$exe" Tarvex shows red || exit 1
-xdotool windowfocus --sync "$e2e_window" key alt+F4
-stop_program
-check "Alt+F4 ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+# Out by the keys a Windows user presses, each way in an instance of its own: Alt+F4, and the
+# system menu's Close. NAME=KEYS, the keys as xdotool names them.
+for way in "Alt+F4=alt+F4" "Alt+Space, C=alt+space c"; do
+    read -r -a way_keys <<<"${way#*=}"
+    start_program "$exe" Tarvex shows red || exit 1
+    xdotool windowfocus --sync "$e2e_window" key "${way_keys[@]}"
+    stop_program
+    check "${way%%=*} ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+done
 
 check_summary

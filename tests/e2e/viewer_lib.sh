@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the end-to-end tests of ruvane.exe: where the viewer's projection puts a model
-# point, whether the outline passes there, where the menu bar's titles are, and key presses.
+# point, whether the outline passes there, where the menu bar's titles are, key presses, and
+# whether a popup is gone or a picture is back.
 # The client area's place in the X window is read into cx, cy, cw and ch first.
 
 # The viewer's grey, in which it draws the outlines.
@@ -80,6 +81,15 @@ press() {
     for _ in $(seq 1 "$2"); do
         xdotool key "$1"
     done
+}
+gone() { # gone WINDOW: whether that X window is no longer shown
+    ! visible_windows | grep -qx "$1"
+}
+# shows_image IMAGE: whether the program's window shows that screenshot's picture, pixel for
+# pixel; silent, for the waits that poll it.
+shows_image() {
+    local now
+    image_file "$1" >/dev/null && now=$(shot shown 2>/dev/null) && same_picture "$1" "$now"
 }
 # probe_about: the About dialog's controls as the window probe reads them, into `probed`,
 # once the dialog has filled them in; `renderer` is the probe's own GL_RENDERER string.

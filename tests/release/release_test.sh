@@ -67,6 +67,17 @@ sums_hold() {
     (cd "$1" && sha256sum --quiet -c "$2") 2>&1
 }
 
+# crlf_lines FILE: whether every line of FILE ends in CR LF, the last one too, as Notepad
+# wants them; says which line does not.
+crlf_lines() {
+    local first
+    is_file "$1" || return 1
+    first=$(LC_ALL=C grep -n -m 1 -v $'\r$' "$1" | cut -d : -f 1)
+    [ -z "$first" ] || { echo "line $first does not end in CR LF"; return 1; }
+    [ "$(tail -c 2 "$1" | od -A n -t x1 | tr -d ' \n')" = 0d0a ] ||
+        { echo "the file does not end in CR LF"; return 1; }
+}
+
 # lean_gui_program ARCH EXE DLL...: check_pe.sh's test of a shipped executable.
 lean_gui_program() {
     bash "$root/tests/win32/check_pe.sh" "$@" 2>&1
@@ -87,6 +98,7 @@ check "the archive holds the four programs and README.txt ($listing)" equal "$li
     "./README.txt ./win32/ruvane.exe ./win32/tarvex1.exe ./win64/ruvane.exe ./win64/tarvex1.exe "
 check "README.txt names the version" \
     has_line_matching "$(cat "$unpacked/README.txt")" "^Tarvex and Ruvane ${version//./\\.}:"
+check "README.txt ends every line in CR LF, with no bare LF" crlf_lines "$unpacked/README.txt"
 cp "$archive" "$unpacked/"
 check "SHA256SUMS lists the archive and the five files in it" \
     equal "$(cut -d ' ' -f 3 "$sums" | tr '\n' ' ')" "$(basename "$archive") README.txt \
