@@ -5,6 +5,7 @@
 # whose service processes are started detached, so that nothing holds a test runner's pipes
 # open, and the desktop's explorer.exe kept for the session's whole life.
 #   wine_session_start [--xvfb] [--desktop] [--window-manager] [--fresh] [--xvfb-args ARGS]
+#   wine_session_begin ...  the same, and a whole new session once when that one does not start
 #   wine_session_stop
 #     --xvfb            a display of its own even when DISPLAY is set
 #     --desktop         a prefix with Wine's own settings, as on a user's desktop, instead of
@@ -169,23 +170,23 @@ wine_session_hold_desktop() {
         wine_session_maps "$holder" user32.dll && break
         sleep 0.1
     done
-    # Under qemu-user a Wine process now and then never gets as far as its window (see
-    # launch in tests/e2e/e2e_lib.sh): twice in a loaded run it was the desktop's explorer, so
-    # one that shows nothing for a minute, far longer than any start has taken, is started again.
-    local attempt
-    for attempt in 1 2; do
-        "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\explorer.exe" /desktop \
-            </dev/null >/dev/null 2>&1 &
-        for _ in $(seq 1 600); do
-            xdotool search --classname '^explorer\.exe$' >/dev/null 2>&1 && return 0
-            sleep 0.1
-        done
-        echo "wine-session: the desktop's explorer.exe shows no window within 60 s" \
-            "(attempt $attempt)" >&2
-        wine_session_find_explorers
-        [ ${#wine_session_explorers[@]} = 0 ] || kill -9 "${wine_session_explorers[@]}" 2>/dev/null ||
-            true
+    # Now and then the desktop's explorer never shows its window (seen under qemu-user, and
+    # natively on a loaded machine), and one started again in the same session then either ends
+    # at once or leaves a desktop on which no program can open a window: the session fails
+    # instead, for wine_session_begin to make a new one. A minute is far longer than any start
+    # has taken. The window alone is not enough: one can outlive the explorer that made it.
+    "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\explorer.exe" /desktop \
+        </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 1 600); do
+        if xdotool search --classname '^explorer\.exe$' >/dev/null 2>&1 &&
+            wine_session_explorer_running; then
+            return 0
+        fi
+        sleep 0.1
     done
+    wine_session_find_explorers
+    echo "wine-session: the desktop's explorer.exe shows no window within 60 s" \
+        "(explorer processes: ${wine_session_explorers[*]:-none})" >&2
     return 1
 }
 
@@ -320,6 +321,15 @@ wine_session_start() {
     wineserver -p </dev/null >/dev/null 2>&1
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\wineboot.exe" </dev/null >/dev/null 2>&1
     wine_session_hold_desktop
+}
+
+# wine_session_begin OPTION...: wine_session_start, and when that session does not come up, a
+# whole new one once: display, wineserver and prefix.
+wine_session_begin() {
+    wine_session_start "$@" && return 0
+    echo "wine-session: the session did not start; starting a new one" >&2
+    wine_session_stop
+    wine_session_start "$@"
 }
 
 wine_session_stop() {

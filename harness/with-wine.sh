@@ -60,13 +60,7 @@ if [ -z "${WITH_WINE_NAMESPACE:-}" ]; then
         exec unshare "${namespaces[@]}" bash "$0" "${options[@]}" -- "$@"
 fi
 unset WITH_WINE_NAMESPACE
-# A session whose desktop never came up (seen now and then under qemu-user, even after
-# explorer.exe was started again) is made anew once, display and wineserver included.
-if ! wine_session_start --xvfb "${options[@]}"; then
-    echo "with-wine: the session did not start; starting a new one"
-    wine_session_stop
-    wine_session_start --xvfb "${options[@]}"
-fi
+wine_session_begin --xvfb "${options[@]}"
 status=0
 "$@" || status=$?
 wine_session_stop

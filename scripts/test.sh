@@ -99,7 +99,7 @@ shared_session() {
     export WINE_SESSION_ARCH=$1
     # shellcheck source=harness/wine-session.sh
     source harness/wine-session.sh
-    if wine_session_start --xvfb --fresh >"$logs/session-$1.log" 2>&1; then
+    if wine_session_begin --xvfb --fresh >"$logs/session-$1.log" 2>&1; then
         declare -p DISPLAY WINEPREFIX >"$env.new"
         mv "$env.new" "$env"
     else
