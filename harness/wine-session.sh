@@ -170,23 +170,30 @@ wine_session_hold_desktop() {
         wine_session_maps "$holder" user32.dll && break
         sleep 0.1
     done
-    # Now and then the desktop's explorer never shows its window (seen under qemu-user, and
-    # natively on a loaded machine), and one started again in the same session then either ends
-    # at once or leaves a desktop on which no program can open a window: the session fails
-    # instead, for wine_session_begin to make a new one. A minute is far longer than any start
-    # has taken. The window alone is not enough: one can outlive the explorer that made it.
+    # The desktop is up once its explorer has loaded the display driver, which it does when it
+    # makes the desktop window. Its X windows tell nothing: now and then it shows none for
+    # minutes while it runs the desktop's message loop (1 session in 28, natively), and an
+    # explorer started again beside it then ended at once, or replaced it with a desktop on
+    # which no program could open its window. One that never gets that far fails the session,
+    # for wine_session_begin to make a new one; a minute is far longer than any start has taken.
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\explorer.exe" /desktop \
         </dev/null >/dev/null 2>&1 &
     for _ in $(seq 1 600); do
-        if xdotool search --classname '^explorer\.exe$' >/dev/null 2>&1 &&
-            wine_session_explorer_running; then
-            return 0
-        fi
+        wine_session_desktop_up && return 0
         sleep 0.1
     done
-    wine_session_find_explorers
-    echo "wine-session: the desktop's explorer.exe shows no window within 60 s" \
+    echo "wine-session: the desktop's explorer.exe has not made its desktop within 60 s" \
         "(explorer processes: ${wine_session_explorers[*]:-none})" >&2
+    return 1
+}
+
+# Whether an explorer.exe of the session has loaded the display driver: its desktop is up.
+wine_session_desktop_up() {
+    local pid
+    wine_session_find_explorers
+    for pid in "${wine_session_explorers[@]}"; do
+        wine_session_maps "$pid" winex11 && return 0
+    done
     return 1
 }
 
