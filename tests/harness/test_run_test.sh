@@ -19,10 +19,10 @@ export TEST_T0=$EPOCHREALTIME TEST_BUSY0=0 TEST_KIND="a test of the test command
 # logs_of STAGE:STATUS[:CLOSING-LINE]...: a folder of stage logs as a run leaves them, STATUS
 # "-" for a stage that never ended; prints its path.
 logs_of() {
-    local folder spec name status closing
+    local folder entry name status closing
     folder=$(mktemp -d "$work/logs.XXXXXX")
-    for spec in "$@"; do
-        IFS=: read -r name status closing <<<"$spec"
+    for entry in "$@"; do
+        IFS=: read -r name status closing <<<"$entry"
         echo 1.0 >"$folder/$name.start"
         [ "$status" = - ] || echo "2.0 $status" >"$folder/$name.end"
         printf 'output of %s\n%s\n' "$name" "$closing" >"$folder/$name.log"
@@ -30,7 +30,7 @@ logs_of() {
     echo "$folder"
 }
 
-# verdict_of WHAT STATUS SAID STAGE-SPEC...: run_verdict over such logs ends with STATUS (0 or
+# verdict_of WHAT STATUS SAID STAGE:STATUS[:CLOSING-LINE]...: run_verdict over such logs ends with STATUS (0 or
 # 1) and prints SAID as its last line.
 verdict_of() {
     local what=$1 status=$2 said=$3 got last
