@@ -151,8 +151,8 @@ wine_session_maps() {
 # CreateWindow fails ("The explorer process failed to start") and the program ends with no
 # window. On a loaded machine, and under qemu-user, explorer can take longer than that. A
 # command interpreter that waits on a pipe nothing writes to stays on the desktop for the
-# session, so the desktop never closes; the session waits, without that limit, until explorer
-# has its window on the display. wineboot leaves a desktop behind that is closing: all this
+# session, so the desktop never closes; the session waits, for a minute rather than 10 s, until
+# explorer has made its desktop. wineboot leaves a desktop behind that is closing: all this
 # starts once its explorer has ended.
 wine_session_hold_desktop() {
     local _ fifo holder
