@@ -166,18 +166,23 @@ add_counts_of() {
 }
 
 # wait_for WHAT CONDITION [ARGS...]: runs the condition until it holds, for up to
-# e2e_wait_limit; when it never does, says that WHAT did not happen and fails.
+# e2e_wait_limit; when it never does, says that WHAT did not happen, and what the condition
+# said the last time, and fails.
 wait_for() {
-    local what=$1 deadline=$((SECONDS + e2e_wait_limit)) polls=0
+    local what=$1 deadline=$((SECONDS + e2e_wait_limit)) polls=0 said
     shift
     refuse_condition wait_for "${1:-}" || return 1
-    until "$@"; do
+    said=$(mktemp -p "$e2e_shots" wait-XXXXXX)
+    until "$@" >"$said" 2>&1; do
         if [ $SECONDS -ge $deadline ]; then
             echo "timeout: $what did not happen within $e2e_wait_limit s"
+            sed 's/^/    /' "$said"
+            rm -f "$said"
             return 1
         fi
         poll_pause $((polls++))
     done
+    rm -f "$said"
 }
 
 # poll_pause N: the pause after the Nth poll of a wait, from 0: a tenth of a second at first,
@@ -222,12 +227,14 @@ no_window() {
 # thread running all the while: bench/start_rate.sh measured it in 1 of 600 emulated starts on a
 # loaded machine, and in none of 800 native ones, 32- or 64-bit. An instance still running
 # without a window after e2e_wait_limit is then started once more, said in the output, which
-# tells that apart from a program that cannot open its window.
+# tells that apart from a program that cannot open its window. One that ends without a window
+# is not: the output says how it ended and what Wine wrote to its error output.
 launch() {
-    local before pid window='' attempt deadline polls
+    local before pid window='' attempt deadline polls said status
     before=$(shown "$2")
     for attempt in 1 2; do
-        "$wine" "$start_exe" /wait /unix "$1" </dev/null >/dev/null 2>&1 &
+        said=$e2e_shots/launch-$BASHPID-$attempt.log
+        "$wine" "$start_exe" /wait /unix "$1" </dev/null >/dev/null 2>"$said" &
         pid=$!
         deadline=$((SECONDS + e2e_wait_limit))
         polls=0
@@ -237,7 +244,14 @@ launch() {
             kill -0 "$pid" 2>/dev/null || break
             poll_pause $((polls++))
         done
-        [ -z "$window" ] && kill -0 "$pid" 2>/dev/null || break
+        [ -z "$window" ] || break
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            echo "note: $(basename "$1") ended with $status before a window titled \"$2\" was shown"
+            sed 's/^/    wine: /' "$said" | tail -n 20
+            break
+        fi
         echo "note: no new window titled \"$2\" within $e2e_wait_limit s (attempt $attempt)"
         # The newest instance is the one just started; `start` ends with it.
         pkill -n -f -- "$(basename "$1")"
@@ -278,7 +292,11 @@ start_program() {
     launch "$exe" "$title"
     e2e_pid=$launched_pid
     e2e_window=$launched_window
-    [ -n "$e2e_window" ] || { echo "FAIL: no window titled \"$title\""; return 1; }
+    if [ -z "$e2e_window" ]; then
+        echo "FAIL: no window titled \"$title\""
+        e2e_failures=$((e2e_failures + 1))
+        return 1
+    fi
     wait_for "a first frame in the \"$title\" window ($*)" "$1" "$e2e_window" "${@:2}"
 }
 

@@ -205,9 +205,26 @@ case_of "a session that failed after its checks passed is a failure" 1 2 1 'ende
 e2e_wait_limit=0
 case_of "a wait whose state never comes gives up and says what did not happen" 1 0 0 \
     '^timeout: the impossible did not happen' wait_for "the impossible" equal 1 2
+case_of "a wait that gives up says what its condition said the last time" 1 0 0 \
+    "^    no pixel of red in the window $root\$" wait_for "a red root" shows "$root" red
 case_of "a wait for a name that is no condition fails at once" 1 0 1 \
     'wait_for: no function of the tests is named "sleep"' wait_for "a nap" sleep 1000
 case_of "start_program refuses a name that is no condition" 1 0 1 \
     'start_program: no function of the tests is named "red"' start_program x.exe Tarvex red
+
+# A program that ends before its window is shown: the failure says how it ended and what Wine
+# wrote, here a stand-in for the loader that fails as Wine does when a library is missing.
+printf '#!/bin/sh\necho "err:module:import_dll Library OPENGL32.dll not found" >&2\nexit 3\n' \
+    >"$work/failing-loader"
+chmod +x "$work/failing-loader"
+e2e_wait_limit=120
+wine=$work/failing-loader
+case_of "a program that ends without a window fails and counts one failure" 1 0 1 \
+    '^FAIL: no window titled "Tarvex"$' start_program x.exe Tarvex
+case_of "a program that ends without a window: how it ended" 1 0 1 \
+    '^note: x.exe ended with 3 before a window titled "Tarvex" was shown$' \
+    start_program x.exe Tarvex
+case_of "a program that ends without a window: what Wine said" 1 0 1 \
+    '^    wine: err:module:import_dll Library OPENGL32.dll not found$' start_program x.exe Tarvex
 
 self_test_summary
