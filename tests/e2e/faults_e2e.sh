@@ -20,7 +20,11 @@ answers() { # answers TITLE: how many windows of that title have a running messa
 }
 
 answering() { # answering TITLE N: whether N windows of that title answer
-    [ "$(answers "$1")" = "$2" ]
+    local answered
+    answered=$(answers "$1")
+    [ "$answered" = "$2" ] && return
+    echo "${answered:-no count of} \"$1\" windows answered, not $2"
+    return 1
 }
 
 # client_colour WINDOW TITLE COLOUR: "yes" or "no", whether any pixel of the window's client
@@ -70,12 +74,14 @@ two_instances() {
     xdotool windowmove "$second" 400 100 2>/dev/null
     wait_for "the first tarvex1's square" drawing "$first" Tarvex red
     wait_for "the second tarvex1's square" drawing "$second" Tarvex red
+    wait_for "an answer from both tarvex1" answering Tarvex 2
     check "both tarvex1 windows answer" answering Tarvex 2
     check "the first tarvex1 draws its square" drawing "$first" Tarvex red
     check "the second tarvex1 draws its square" drawing "$second" Tarvex red
     xdotool windowfocus --sync "$second" key alt+F4
     wait_exit "$second_pid"
     check "Alt+F4 ends the second tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_for "an answer from the first tarvex1" answering Tarvex 1
     check "the first tarvex1 still answers" answering Tarvex 1
     close_box "$first"
     wait_exit "$first_pid"
@@ -87,6 +93,7 @@ two_instances() {
     second_pid=$launched_pid second=$launched_window
     check "two ruvane windows open ($first, $second)" two_distinct_windows "$first" "$second"
     wait_for "the second ruvane's part" drawing "$second" "Robot Ruvane" "$grey"
+    wait_for "an answer from both ruvane" answering "Robot Ruvane" 2
     check "both ruvane windows answer" answering "Robot Ruvane" 2
     check "the ruvane on top draws its part" drawing "$second" "Robot Ruvane" "$grey"
     xdotool windowfocus --sync "$second" key F10 Down Return
