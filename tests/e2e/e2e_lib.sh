@@ -228,13 +228,15 @@ no_window() {
 # loaded machine, and in none of 800 native ones, 32- or 64-bit. An instance still running
 # without a window after e2e_wait_limit is then started once more, said in the output, which
 # tells that apart from a program that cannot open its window. One that ends without a window
-# is not: the output says how it ended and what Wine and start.exe wrote.
+# is not: the output says how it ended and what start.exe and Wine wrote, Wine's errors
+# among it.
 launch() {
     local before pid window='' attempt deadline polls said status
     before=$(shown "$2")
     for attempt in 1 2; do
         said=$e2e_shots/launch-$BASHPID-$attempt.log
-        "$wine" "$start_exe" /wait /unix "$1" </dev/null >"$said" 2>&1 &
+        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$start_exe" /wait /unix "$1" \
+            </dev/null >"$said" 2>&1 &
         pid=$!
         deadline=$((SECONDS + e2e_wait_limit))
         polls=0
