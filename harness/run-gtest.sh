@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs a GoogleTest program, its output shown as it comes, and passes only when the program
-# ended with 0 and GoogleTest's own closing lines say that it ran at least one test and that
-# every test it ran passed. An exit code of 0 alone also comes from a program that ran no
-# test, or from a `start` that did not wait for the program; closing lines alone also come from
-# a program that crashed while exiting. Each reason for a failure is said on a line of its own.
+# Runs a GoogleTest program under the launcher (tests/e2e/launcher.cpp), its output shown as it
+# comes, and passes only when the launcher's last line says the program ended with 0 and
+# GoogleTest's own closing lines say that it ran at least one test and that every test it ran
+# passed. An exit code of 0 alone also comes from a program that ran no test; closing lines
+# alone also come from a program that crashed while exiting. The command's own status tells
+# nothing once the launcher has printed its line: the wineserver may kill a Wine process after
+# it has ended (see the launcher); before that line, as when the session did not start, it is
+# said too. Each reason for a failure is said on a line of its own.
 #   harness/run-gtest.sh COMMAND...
 set -uo pipefail
 output=$(mktemp)
@@ -20,9 +23,14 @@ last_number() {
 ran=$(last_number '^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*')
 passed=$(last_number '^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$')
 failed=$(grep -c '^\[  FAILED  \] ' "$output")
+code=$(last_number '^launcher: exit \([0-9]*\)$')
 
 reasons=()
-[ "$status" = 0 ] || reasons+=("the program ended with status $status")
+if [ -z "$code" ]; then
+    reasons+=("the launcher gave no exit code (the command ended with status $status)")
+elif [ "$code" != 0 ]; then
+    reasons+=("the program ended with status $code")
+fi
 if [ -z "$ran" ]; then
     reasons+=("GoogleTest's closing lines are missing: the program did not run to its end")
 elif [ "$ran" = 0 ]; then

@@ -10,8 +10,9 @@ arch=${1:-win64}
 build=build/shots-$arch
 scripts/setup.sh
 cmake --preset "$arch" -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tarvex1 ruvane
+cmake --build "$build" -j "$(nproc)" --target tarvex1 ruvane launcher
 export WINE_SESSION_ARCH=$arch
+export E2E_LAUNCHER=$PWD/$build/tests/win32/launcher.exe
 # A prefix of its own, so that a test run beside this one keeps its wineserver.
 export WINE_SESSION_ROOT=$PWD/build/wine-shots
 source harness/wine-session.sh

@@ -6,10 +6,12 @@
 # which state did not come. Conditions, of checks and of waits alike, are functions of these
 # tests; a measurement that failed leaves its value empty, and no condition holds on one.
 
-# The Wine loader of the session's architecture, and Wine's start.exe by its Windows path, which
-# the loader runs itself (see harness/wine-session.sh).
+# The Wine loader of the session's architecture, and the launcher that starts the programs and
+# prints their exit codes (tests/e2e/launcher.cpp, built in the Windows trees).
 wine=${WINE_SESSION_LOADER:-wine}
-start_exe=${WINE_SESSION_SYSTEM32:-'C:\windows\system32'}\\start.exe
+e2e_launcher=${E2E_LAUNCHER:-}
+# Each launched process's output, by its pid, where its exit code is read from.
+declare -A e2e_launch_logs=()
 e2e_failures=0
 e2e_passes=0
 e2e_pid=
@@ -219,25 +221,33 @@ no_window() {
 
 # launch EXE TITLE: starts one more instance of a program and waits for a window of that title
 # that was not shown before; sets launched_pid and launched_window (empty when none appeared
-# within e2e_wait_limit). The program runs under Wine's `start /wait`, whose exit code is the
-# program's Windows exit code: the Unix status of the program's own process is not, since the
+# within e2e_wait_limit). The program runs under the launcher, whose last line is the program's
+# Windows exit code (see wait_exit): the Unix status of a Wine process is not, since the
 # wineserver kills a process with SIGKILL when its Unix side takes more than a second to end
-# after ExitProcess, as Mesa's teardown can on a loaded machine (exit status 137).
+# after ExitProcess, as Mesa's teardown can on a loaded machine, and as start.exe's own did
+# under qemu-user with 16 sessions on 8 CPUs (exit status 137, in 5 of 16 sessions).
 # Under qemu-user a 32-bit Wine process now and then never gets as far as its window, its main
 # thread running all the while: bench/start_rate.sh measured it in 1 of 600 emulated starts on a
 # loaded machine, and in none of 800 native ones, 32- or 64-bit. An instance still running
 # without a window after e2e_wait_limit is then started once more, said in the output, which
 # tells that apart from a program that cannot open its window. One that ends without a window
-# is not: the output says how it ended and what start.exe and Wine wrote, Wine's errors
+# is not: the output says how it ended and what the launcher and Wine wrote, Wine's errors
 # among it.
 launch() {
-    local before pid window='' attempt deadline polls said status
+    local before pid window='' attempt deadline polls said
+    if [ -z "$e2e_launcher" ]; then
+        echo "FAIL: launch: no launcher to start \"$1\" with (E2E_LAUNCHER is not set)"
+        e2e_failures=$((e2e_failures + 1))
+        launched_pid='' launched_window=''
+        return 1
+    fi
     before=$(shown "$2")
     for attempt in 1 2; do
-        said=$e2e_shots/launch-$BASHPID-$attempt.log
-        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$start_exe" /wait /unix "$1" \
+        said=$(mktemp -p "$e2e_shots" launch-XXXXXX)
+        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$e2e_launcher" "$(windows_path "$1")" \
             </dev/null >"$said" 2>&1 &
         pid=$!
+        e2e_launch_logs[$pid]=$said
         deadline=$((SECONDS + e2e_wait_limit))
         polls=0
         while [ $SECONDS -lt $deadline ]; do
@@ -248,14 +258,13 @@ launch() {
         done
         [ -z "$window" ] || break
         if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            echo "note: $(basename "$1") ended with $status before a window titled \"$2\" was shown"
+            echo "note: $(basename "$1") ended with $(exit_code_of "$pid") before a window" \
+                "titled \"$2\" was shown"
             sed 's/^/    wine: /' "$said" | tail -n 20
             break
         fi
         echo "note: no new window titled \"$2\" within $e2e_wait_limit s (attempt $attempt)"
-        # The newest instance is the one just started; `start` ends with it.
+        # The newest instance is the one just started; the launcher ends with it.
         pkill -n -f -- "$(basename "$1")"
         wait "$pid" 2>/dev/null
     done
@@ -372,9 +381,9 @@ visible_windows() {
     xdotool search --onlyvisible --name '' 2>/dev/null | sort
 }
 
-# wait_exit PID: waits up to e2e_wait_limit for the process to end and sets e2e_status to its
-# exit code ("timeout" if it did not end). Not in a subshell: only this shell can wait for its
-# children.
+# wait_exit PID: waits up to e2e_wait_limit for a process that launch started to end and sets
+# e2e_status to the program's exit code ("timeout" if it did not end). Not in a subshell: only
+# this shell can wait for its children.
 wait_exit() {
     local deadline=$((SECONDS + e2e_wait_limit))
     while [ $SECONDS -lt $deadline ] && kill -0 "$1" 2>/dev/null; do
@@ -385,9 +394,32 @@ wait_exit() {
         e2e_status=timeout
         return
     fi
-    wait "$1"
+    wait "$1" 2>/dev/null
     # shellcheck disable=SC2034 # read by the tests that source this
-    e2e_status=$?
+    e2e_status=$(exit_code_of "$1")
+}
+
+# exit_code_of PID: the exit code that the launcher of that process printed, or, when it printed
+# none, "no exit code" and how its process ended.
+exit_code_of() {
+    local code status
+    [ -n "$1" ] || { echo "no exit code (no process was started)"; return; }
+    code=$(sed -n 's/^launcher: exit \([0-9][0-9]*\)\r\{0,1\}$/\1/p' \
+        "${e2e_launch_logs[$1]:-/dev/null}" | tail -n 1)
+    if [ -n "$code" ]; then
+        echo "$code"
+        return
+    fi
+    wait "$1" 2>/dev/null
+    status=$?
+    echo "no exit code (the launcher's process ended with $status)"
+}
+
+# windows_path FILE: the file's Windows path, on drive Z:, which is the host's root.
+windows_path() {
+    local path
+    path=$(realpath -m -- "$1")
+    echo "Z:${path//\//\\}"
 }
 
 # stop_program: wait_exit for the program start_program started.

@@ -212,13 +212,23 @@ case_of "a wait for a name that is no condition fails at once" 1 0 1 \
 case_of "start_program refuses a name that is no condition" 1 0 1 \
     'start_program: no function of the tests is named "red"' start_program x.exe Tarvex red
 
-# A program that ends before its window is shown: the failure says how it ended and what Wine
-# wrote, here a stand-in for the loader that fails as Wine does when a library is missing.
-printf '#!/bin/sh\necho "err:module:import_dll Library OPENGL32.dll not found" >&2\nexit 3\n' \
-    >"$work/failing-loader"
-chmod +x "$work/failing-loader"
+# Programs start under the launcher, whose last line is the exit code; stand-ins for the loader
+# play a launcher that prints what Wine prints when a library is missing and the exit code 3,
+# one killed as the wineserver kills a slow process after it printed 0, and one killed first.
+loader() { # loader NAME LINE...: a stand-in loader that prints the lines, then runs the rest
+    local name=$1
+    shift
+    printf '#!/bin/sh\n' >"$work/$name"
+    printf '%s\n' "$@" >>"$work/$name"
+    chmod +x "$work/$name"
+}
+loader failing 'echo "err:module:import_dll Library OPENGL32.dll not found" >&2' \
+    'echo "launcher: exit 3"'
+loader killed-after-exit 'printf "launcher: exit 0\r\n"' 'kill -9 $$'
+loader killed-first 'kill -9 $$'
 e2e_wait_limit=120
-wine=$work/failing-loader
+e2e_launcher=$work/launcher.exe
+wine=$work/failing
 case_of "a program that ends without a window fails and counts one failure" 1 0 1 \
     '^FAIL: no window titled "Tarvex"$' start_program x.exe Tarvex
 case_of "a program that ends without a window: how it ended" 1 0 1 \
@@ -226,5 +236,25 @@ case_of "a program that ends without a window: how it ended" 1 0 1 \
     start_program x.exe Tarvex
 case_of "a program that ends without a window: what Wine said" 1 0 1 \
     '^    wine: err:module:import_dll Library OPENGL32.dll not found$' start_program x.exe Tarvex
+exit_status() { # exit_status: launch, then the exit code that wait_exit finds
+    launch x.exe Tarvex >/dev/null
+    wait_exit "$launched_pid"
+    echo "status: $e2e_status"
+}
+case_of "the exit code is the launcher's line" 0 0 0 '^status: 3$' exit_status
+wine=$work/killed-after-exit
+case_of "the exit code is the launcher's line, not how its process ended" 0 0 0 '^status: 0$' \
+    exit_status
+wine=$work/killed-first
+case_of "a launcher killed before its line gives no exit code" 0 0 0 \
+    '^status: no exit code \(the launcher.s process ended with 137\)$' exit_status
+e2e_launcher=
+case_of "launch without a launcher fails and counts one failure" 1 0 1 \
+    'no launcher to start "x.exe"' launch x.exe Tarvex
+if [ "$(windows_path "/tmp/a b/x.exe")" = 'Z:\tmp\a b\x.exe' ]; then
+    verdict "a Unix path is its Windows path on drive Z:" yes
+else
+    verdict "a Unix path is its Windows path on drive Z: ($(windows_path "/tmp/a b/x.exe"))" no
+fi
 
 self_test_summary

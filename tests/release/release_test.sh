@@ -22,19 +22,19 @@ source "$root/tests/e2e/e2e_lib.sh"
 # its window and its first frame in COLOUR, closes it with Alt+F4 through the window manager
 # and checks the exit code.
 run_unpacked() {
-    local pid window
-    # Under `start /wait`, whose exit code is the program's Windows exit code (see e2e_lib.sh).
-    (cd "$unpacked/$1" &&
-        exec "$wine" "$start_exe" /wait /unix "$PWD/$2.exe" </dev/null >/dev/null 2>&1) &
-    pid=$!
-    window=$(find_window "$3")
+    local window
+    # The launcher starts it in the folder it runs in, as a user's double click does.
+    cd "$unpacked/$1" || return 1
+    launch "$PWD/$2.exe" "$3"
+    cd - >/dev/null || return 1
+    window=$launched_window
     check "$1/$2.exe opens its window titled \"$3\"" found_window "$window"
     if [ -n "$window" ]; then
         check "$1/$2.exe draws its first frame" \
             wait_for "a first frame of $1/$2.exe" shows "$window" "$4" middle
         xdotool windowactivate --sync "$window" key alt+F4
     fi
-    wait_exit "$pid"
+    wait_exit "$launched_pid"
     check "$1/$2.exe ends with 0 (got $e2e_status)" equal "$e2e_status" 0
 }
 
@@ -119,8 +119,10 @@ done
 declare -A session
 for arch in win32 win64; do
     mkdir "$work/$arch-shots"
-    # Screenshots of its own: the other session's shows.png is another program's window.
-    E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch "$root/harness/with-wine.sh" \
+    # Screenshots of its own: the other session's shows.png is another program's window. The
+    # launcher comes from the architecture's test tree, which scripts/test.sh builds first.
+    E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch \
+        E2E_LAUNCHER=$root/build/$arch/tests/win32/launcher.exe "$root/harness/with-wine.sh" \
         --desktop --window-manager --fresh -- \
         bash "$0" --unpacked "$arch" "$unpacked" >"$work/$arch-run.log" 2>&1 &
     session[$arch]=$!

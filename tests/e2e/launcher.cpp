@@ -1,0 +1,67 @@
+// Starts a program with this process's standard handles, waits for it to end and prints its
+// exit code, for the tests:
+//   launcher PROGRAM.EXE [ARGUMENT...]   ...the program's own output..., then "launcher: exit N"
+// That line is the answer, never this process's own exit status: the wineserver kills a Wine
+// process whose Unix side takes more than a second to end after ExitProcess (SIGKILL, status
+// 137), which on a loaded machine under qemu-user befell start.exe /wait after the program it
+// waited for had ended with 0. The line is written before this process begins to end.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// One argument as the C runtime of the program started will split it again: quoted, with the
+// backslashes before a quote, and the quote itself, escaped.
+std::string Quoted(const char* argument) {
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char* c = argument; *c != '\0'; ++c) {
+        if (*c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(*c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += *c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: launcher PROGRAM.EXE [ARGUMENT...]\n");
+        return 2;
+    }
+    std::string commandLine = Quoted(argv[1]);
+    for (int i = 2; i < argc; ++i) {
+        commandLine += ' ' + Quoted(argv[i]);
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::fflush(stdout);
+    if (!CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        std::printf("launcher: cannot start %s (error %lu)\n", argv[1],
+                    static_cast<unsigned long>(GetLastError()));
+        std::fflush(stdout);
+        return 1;
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    std::printf("launcher: exit %lu\n", static_cast<unsigned long>(code));
+    std::fflush(stdout);
+    return 0;
+}
