@@ -225,7 +225,7 @@ no_window() {
 # Windows exit code (see wait_exit): the Unix status of a Wine process is not, since the
 # wineserver kills a process with SIGKILL when its Unix side takes more than a second to end
 # after ExitProcess, as Mesa's teardown can on a loaded machine, and as start.exe's own did
-# under qemu-user with 16 sessions on 8 CPUs (exit status 137, in 5 of 16 sessions).
+# under qemu-user with 16 sessions on 8 CPUs (exit status 137, in 10 of 48 runs).
 # Under qemu-user a 32-bit Wine process now and then never gets as far as its window, its main
 # thread running all the while: bench/start_rate.sh measured it in 1 of 600 emulated starts on a
 # loaded machine, and in none of 800 native ones, 32- or 64-bit. An instance still running
