@@ -394,7 +394,6 @@ wait_exit() {
         e2e_status=timeout
         return
     fi
-    wait "$1" 2>/dev/null
     # shellcheck disable=SC2034 # read by the tests that source this
     e2e_status=$(exit_code_of "$1")
 }
