@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12: mingw-w64 for 32- and 64-bit
 # Windows, Wine with the i386 and amd64 Mesa OpenGL stacks, Xvfb, a window manager and the X
-# tools, GoogleTest, Clang, clang-format and shellcheck for the static checks, and faketime and
-# diffoscope for the release's reproducibility check; and qemu-user where the kernel cannot run
-# i386 code, or with --emulator for `scripts/test.sh --emulated`. Safe to run again; says what it
-# does, a line per step.
-#   scripts/setup.sh [--emulator]
+# tools, GoogleTest, bats for the shell tests, Clang, clang-format and shellcheck for the static
+# checks, and faketime and diffoscope for the release's reproducibility check; and qemu-user
+# where the kernel cannot run i386 code, or with --emulator for `scripts/test.sh --emulated`.
+# Safe to run again; says what it does, a line per step. Its words are checked before anything
+# is installed:
+#   scripts/setup.sh [--emulator] [-h|--help]
 set -euo pipefail
+# shellcheck source=harness/command_line.sh
+source "$(dirname "$0")/../harness/command_line.sh"
+usage="usage: scripts/setup.sh [--emulator]"
+help="$usage
+Installs what building, running and testing the programs need on Debian 12 (as root, or
+through sudo), and qemu-user where the kernel cannot run i386 code.
+  --emulator   qemu-user in any case, for scripts/test.sh --emulated"
+emulator=no
+for word in "$@"; do
+    case $word in
+    -h | --help) command_help "$help" ;;
+    --emulator) emulator=yes ;;
+    -*) command_refuse "$usage" "setup: unknown option $word" ;;
+    *) command_refuse "$usage" "setup: unexpected argument $word" ;;
+    esac
+done
 
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo --preserve-env=CI "$0" "$@"
@@ -19,7 +36,8 @@ packages=(cmake make g++ libgl-dev googletest libgtest-dev
           wine wine32:i386 wine64
           libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
           libgl1 libglx0 libglx-mesa0 libgl1-mesa-dri
-          xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip)
+          xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip
+          bats bats-support bats-assert)
 # The static checks' and the reproducibility check's tools, without the hundreds of packages
 # that diffoscope recommends for formats this project never ships.
 tools=(clang clang-format shellcheck faketime diffoscope-minimal)
@@ -132,6 +150,6 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
     # (F): the entry of harness/qemu-i386.binfmt.
     cat "$(dirname "$0")/../harness/qemu-i386.binfmt" >"$binfmt/register"
     /lib/ld-linux.so.2 --version >/dev/null
-elif [ "${1:-}" = --emulator ]; then
+elif [ $emulator = yes ]; then
     install_emulator
 fi

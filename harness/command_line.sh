@@ -1,0 +1,28 @@
+# shellcheck shell=bash
+# What every command a user types does with its words before it does any work: its help on
+# request, and a refusal of anything it does not take.
+#   command_help HELP        prints HELP (the usage line first) on standard output; exits 0
+#   command_refuse USAGE WHY prints "WHY" and the USAGE line on standard error; exits 2
+#   command_value OPTION [VALUE...]  the value that follows an option on the command line:
+#                            prints it, or fails when there is none (an empty word, or another
+#                            option, is none); "OPTION=VALUE" is the caller's to split
+#   command_number VALUE     whether VALUE is a whole number above 0
+
+command_help() {
+    printf '%s\n' "$1"
+    exit 0
+}
+
+command_refuse() {
+    printf '%s\n%s\n' "$2" "$1" >&2
+    exit 2
+}
+
+command_value() {
+    [ -n "${2:-}" ] && [[ $2 != -* ]] || return 1
+    printf '%s\n' "$2"
+}
+
+command_number() {
+    [[ $1 =~ ^[0-9]+$ ]] && [ "$((10#$1))" -gt 0 ]
+}
