@@ -8,8 +8,22 @@
 # order and in UTC, whatever the clock, the umask, the time zone or the file system.
 # It builds in the presets' trees (build/win32, build/win64), so that after scripts/test.sh it
 # packs the very executables the tests ran.
+#   scripts/release.sh [-h|--help]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=harness/command_line.sh
+source harness/command_line.sh
+usage="usage: scripts/release.sh"
+help="$usage
+Builds both programs for 32- and 64-bit Windows in Release and writes
+dist/tarvex-ruvane-<version>-windows.zip and dist/SHA256SUMS; prints the archive's path."
+for word in "$@"; do
+    case $word in
+    -h | --help) command_help "$help" ;;
+    -*) command_refuse "$usage" "release: unknown option $word" ;;
+    *) command_refuse "$usage" "release: unexpected argument $word" ;;
+    esac
+done
 scripts/setup.sh >&2
 
 for arch in win32 win64; do

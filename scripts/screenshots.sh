@@ -1,12 +1,30 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots and animations with the real programs under Wine on Xvfb:
 # docs/screenshots/*.png and *.gif, each of the program's own window.
-#   scripts/screenshots.sh [win64|win32]
+#   scripts/screenshots.sh [win64|win32] [-h|--help]
 # 64-bit by default: on machines that cannot run i386 code, 32-bit Wine and llvmpipe run under
 # qemu, too slow for an even frame rate; both builds draw the same pixels.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-arch=${1:-win64}
+# shellcheck source=harness/command_line.sh
+source harness/command_line.sh
+usage="usage: scripts/screenshots.sh [win64|win32]"
+help="$usage
+Makes the README's pictures, docs/screenshots/*.png and *.gif, with the real programs of that
+architecture (64-bit by default) under Wine on Xvfb."
+arch=
+for word in "$@"; do
+    case $word in
+    -h | --help) command_help "$help" ;;
+    win32 | win64)
+        [ -z "$arch" ] || command_refuse "$usage" "screenshots: one architecture, not $arch and $word"
+        arch=$word
+        ;;
+    -*) command_refuse "$usage" "screenshots: unknown option $word" ;;
+    *) command_refuse "$usage" "screenshots: unexpected argument $word (win64 or win32)" ;;
+    esac
+done
+arch=${arch:-win64}
 build=build/shots-$arch
 scripts/setup.sh
 cmake --preset "$arch" -B "$build" >/dev/null

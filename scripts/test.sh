@@ -6,7 +6,7 @@
 # first boot and the static checks. Each stage's output goes to build/test-logs and is shown
 # when the stage ends; a table of the stages, their wall and CPU times, and the verdict,
 # "test: N passed, M failed", counted from the logs (harness/test-run.sh), end the run.
-#   scripts/test.sh              on this machine as it is
+#   scripts/test.sh [-h|--help]  on this machine as it is
 #   scripts/test.sh --emulated   32-bit Windows code under qemu-user even where the kernel runs
 #                                i386 code itself, as on machines whose kernel cannot: the run
 #                                gets a user namespace with a binfmt_misc of its own (Linux 6.7
@@ -19,15 +19,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 logs=$PWD/build/test-logs
 
+# shellcheck source=harness/command_line.sh
+source harness/command_line.sh
+usage="usage: scripts/test.sh [--emulated]"
+help="$usage
+Installs what is missing, builds everything and runs every test; ends with
+\"test: N passed, M failed\", and its exit status is the verdict.
+  --emulated   32-bit Windows code under qemu-user even where the kernel runs i386 code"
 emulated=no
-case "${1:-}" in
-"") ;;
---emulated) emulated=yes ;;
-*)
-    echo "usage: $0 [--emulated]" >&2
-    exit 2
-    ;;
-esac
+for word in "$@"; do
+    case $word in
+    -h | --help) command_help "$help" ;;
+    --emulated) emulated=yes ;;
+    -*) command_refuse "$usage" "test: unknown option $word" ;;
+    *) command_refuse "$usage" "test: unexpected argument $word" ;;
+    esac
+done
 
 # shellcheck source=harness/test-run.sh
 source harness/test-run.sh
