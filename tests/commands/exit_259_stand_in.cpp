@@ -1,0 +1,43 @@
+// A stand-in for tarvex1 whose exit code does not fit a Unix status, for the tests of
+// scripts/run.sh: a blue window titled "Tarvex" that ends the program with exit code 259 once it
+// is closed. 259 ends a Unix process with status 3, so a command that reported Wine's status
+// instead of the launcher's line would say 3.
+#include <windows.h>
+
+namespace {
+
+constexpr int kExitCode = 259;
+
+LRESULT CALLBACK StandInWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(kExitCode);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = StandInWndProc;
+    windowClass.hInstance = hInstance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+    windowClass.lpszClassName = "Tarvex";
+    if (RegisterClassA(&windowClass) == 0) {
+        return 1;
+    }
+    HWND hwnd = CreateWindowExA(0, "Tarvex", "Tarvex", WS_OVERLAPPEDWINDOW, 100, 100, 250, 250,
+                                nullptr, nullptr, hInstance, nullptr);
+    if (hwnd == nullptr) {
+        return 1;
+    }
+    ShowWindow(hwnd, SW_SHOW);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

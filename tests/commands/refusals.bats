@@ -1,0 +1,133 @@
+#!/usr/bin/env bats
+# The words of every command a user types: each answers -h and --help with its usage on
+# standard output and exit 0, and refuses an unknown option, a missing or malformed value, an
+# unknown program or architecture and a word it does not take, with the reason and its usage
+# line on standard error and exit 2. Either way it starts nothing: every program that installs,
+# builds or runs is replaced by a stand-in that records its call, and none may be called.
+bats_require_minimum_version 1.5.0
+bats_load_library bats-support
+bats_load_library bats-assert
+
+setup() {
+    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
+    stand_ins=$BATS_TEST_TMPDIR/bin
+    calls=$BATS_TEST_TMPDIR/calls
+    mkdir "$stand_ins"
+    : >"$calls"
+    local name
+    for name in apt-get dpkg dpkg-query sudo cmake ctest make unshare wine wine64 wineserver \
+        Xvfb xdotool import openbox taskset zip git; do
+        printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$name" "$calls" >"$stand_ins/$name"
+        chmod +x "$stand_ins/$name"
+    done
+}
+
+# Runs a command of the repository with the stand-ins first on the path.
+command_of() {
+    PATH="$stand_ins:$PATH" "$root/$@"
+}
+
+# refused MESSAGE COMMAND [WORD...]: the command, given those words, says MESSAGE and its usage
+# line on standard error, nothing on standard output, ends with 2 and starts nothing.
+refused() {
+    local message=$1 command=$2
+    shift 2
+    run --separate-stderr command_of "$command" "$@"
+    assert_equal "$status" 2
+    assert_equal "$output" ""
+    assert_equal "${stderr_lines[0]}" "$message"
+    assert_regex "${stderr_lines[1]}" "^usage: $command( |$)"
+    assert_equal "${#stderr_lines[@]}" 2
+    started_nothing
+}
+
+# helped COMMAND [WORD...]: the command prints its usage line first on standard output, then
+# what it does, and ends with 0, having started nothing.
+helped() {
+    local command=$1
+    shift
+    run --separate-stderr command_of "$command" "$@"
+    assert_equal "$status" 0
+    assert_regex "${lines[0]}" "^usage: $command( |$)"
+    assert [ "${#lines[@]}" -gt 1 ]
+    assert_equal "$stderr" ""
+    started_nothing
+}
+
+started_nothing() {
+    run cat "$calls"
+    assert_output ""
+}
+
+@test "the stand-ins record a call, so that a command that starts something fails these tests" {
+    run command_of scripts/setup.sh --emulator
+    run cat "$calls"
+    assert_regex "$output" "dpkg-query|sudo"
+}
+
+@test "scripts/run.sh: help" {
+    helped scripts/run.sh -h
+    helped scripts/run.sh --help
+    helped scripts/run.sh ruvane --arch win64 --help
+}
+
+@test "scripts/run.sh: an unknown option, before or after the program" {
+    refused "run: unknown option --bogus" scripts/run.sh --bogus
+    refused "run: unknown option --bogus" scripts/run.sh tarvex1 --bogus
+    refused "run: unknown option -x" scripts/run.sh ruvane 3 -x
+}
+
+@test "scripts/run.sh: an architecture missing or unknown" {
+    refused "run: --arch needs win32 or win64" scripts/run.sh tarvex1 --arch
+    refused "run: --arch needs win32 or win64" scripts/run.sh --arch --help
+    refused "run: --arch needs win32 or win64" scripts/run.sh --arch ""
+    refused "run: no architecture win16 (win32 or win64)" scripts/run.sh --arch win16 tarvex1
+    refused "run: no architecture win16 (win32 or win64)" scripts/run.sh ruvane --arch=win16
+    refused "run: --arch needs win32 or win64" scripts/run.sh --arch= ruvane
+}
+
+@test "scripts/run.sh: a word that is neither a program nor a number of seconds" {
+    refused "run: \"abc\" is neither a program nor a number of seconds" scripts/run.sh abc
+    refused "run: \"abc\" is neither a program nor a number of seconds" scripts/run.sh tarvex1 abc
+    refused "run: \"Tarvex\" is neither a program nor a number of seconds" scripts/run.sh Tarvex
+    refused "run: \"1.5\" is neither a program nor a number of seconds" scripts/run.sh ruvane 1.5
+    refused "run: \"0\" is neither a program nor a number of seconds" scripts/run.sh ruvane 0
+    refused "run: \"\" is neither a program nor a number of seconds" scripts/run.sh ruvane ""
+}
+
+@test "scripts/run.sh: two programs, or two numbers of seconds" {
+    refused "run: one program, not tarvex1 and ruvane" scripts/run.sh tarvex1 ruvane
+    refused "run: one program, not ruvane and ruvane" scripts/run.sh ruvane 3 ruvane
+    refused "run: one number of seconds, not 5 and 6" scripts/run.sh 5 tarvex1 6
+}
+
+@test "scripts/test.sh" {
+    helped scripts/test.sh --help
+    helped scripts/test.sh --emulated -h
+    refused "test: unknown option --bogus" scripts/test.sh --bogus
+    refused "test: unknown option --bogus" scripts/test.sh --emulated --bogus
+    refused "test: unexpected argument win32" scripts/test.sh win32
+}
+
+@test "scripts/release.sh" {
+    helped scripts/release.sh --help
+    refused "release: unknown option --bogus" scripts/release.sh --bogus
+    refused "release: unexpected argument 1.0.0" scripts/release.sh 1.0.0
+}
+
+@test "scripts/screenshots.sh" {
+    helped scripts/screenshots.sh --help
+    helped scripts/screenshots.sh win32 -h
+    refused "screenshots: unknown option --bogus" scripts/screenshots.sh --bogus
+    refused "screenshots: unknown option --bogus" scripts/screenshots.sh win32 --bogus
+    refused "screenshots: unexpected argument win16 (win64 or win32)" scripts/screenshots.sh win16
+    refused "screenshots: one architecture, not win32 and win64" scripts/screenshots.sh win32 win64
+}
+
+@test "scripts/setup.sh" {
+    helped scripts/setup.sh --help
+    helped scripts/setup.sh --emulator -h
+    refused "setup: unknown option --bogus" scripts/setup.sh --bogus
+    refused "setup: unknown option --bogus" scripts/setup.sh --emulator --bogus
+    refused "setup: unexpected argument emulator" scripts/setup.sh emulator
+}
