@@ -20,19 +20,24 @@
 # one CPU (the last one, or the list in BENCH_CPUS; BENCH_CPUS=all leaves it free): calls served
 # from another CPU, and llvmpipe's threads woken across CPUs, cost time that varies by tens of
 # percent from one process to the next. LP_NUM_THREADS (llvmpipe's threads) is 1 unless set.
-# After the figures it prints where the start-up, the memory and the frame time go: the
-# start-up's steps, the pieces of each frame timed apart in the program's own context, and what
-# the first drawing costs.
+# After the figures it prints whether each program and its same-pixels baseline drew the same
+# pixels in every run (bench/same_pixels.sh), then where the start-up, the memory and the frame
+# time go: the start-up's steps, the pieces of each frame timed apart in the program's own
+# context, and what the first drawing costs. It fails, after the whole report, when a program and
+# its baseline drew other pixels in a run, or a sum is missing: their ratios then compare nothing.
 # Not part of the tests: the figures depend on the machine and on what else it is doing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh
+# shellcheck source=bench/same_pixels.sh
+source bench/same_pixels.sh
 
 usage="usage: bench/bench.sh [win64] [win32] [RUNS] | --report FIGURES..."
 help="$usage
 Measures tarvex1 and ruvane against bare WGL windows under Wine, for each architecture named
-(win64 then win32 if none), RUNS times (5 by default), and prints the report.
+(win64 then win32 if none), RUNS times (5 by default), and prints the report; exits 1 when a
+program and its same-pixels baseline drew other pixels in a run.
   --report FIGURES...  the report again from the figures files of earlier runs
                        (build/<arch>-bench/bench-figures.txt); builds and starts nothing
   -h, --help           this help
@@ -477,21 +482,9 @@ awk -F'|' -v figures="$figures" '
     }' "$table"
 
 echo
-echo "Same pixels: each program's frame and its baseline's, read back before the swap (run 1)"
-awk '
-    $2 == 1 && $4 ~ /^checksum_/ { sum[$1, $3, $4] = $5; keys[$1 " " $4] = 1 }
-    END {
-        split("tarvex1 square_baseline ruvane outlines_baseline", pair, " ")
-        for (k in keys) {
-            split(k, part, " ")
-            for (i = 1; i <= 4; i += 2) {
-                p = sum[part[1], pair[i], part[2]]; b = sum[part[1], pair[i + 1], part[2]]
-                if (p == "" && b == "") continue
-                printf "  %s %-8s %-18s %s %s %s\n", part[1], pair[i], substr(part[2], 10), p,
-                    p == b && p != "" ? "==" : "!=", b
-            }
-        }
-    }' "$figures" | sort
+echo "Same pixels: each program's frame and its baseline's, read back before the swap, in every run"
+same_pixels=passed
+same_pixels_check "$figures" 2>"$work/same-pixels-slips" || same_pixels=failed
 
 # The other figures, as medians of the runs of each architecture.
 medians() {
@@ -560,3 +553,8 @@ echo "Breakdown, medians: CPU ms per frame of each piece in the program's own co
 echo "taken in turns); the first drawing's wall ms and the peak working set (MB) after it"
 medians '^(breakdown_|first_(rectangle|outlines)_)'
 
+if [ $same_pixels = failed ]; then
+    echo >&2
+    cat "$work/same-pixels-slips" >&2
+    exit 1
+fi
