@@ -1,7 +1,7 @@
-// The baseline's side of the harness: its model step is the timer messages it has taken, and its
+// The baseline's side of the driver: its model step is the timer messages it has taken, and its
 // breakdown times the clear and the swap apart, and what the first drawing costs.
 #include "baseline_window.h"
-#include "bench_harness.h"
+#include "bench_driver.h"
 
 #include <GL/gl.h>
 

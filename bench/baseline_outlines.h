@@ -1,5 +1,5 @@
 // The bare window that draws ruvane's pixels: what the benchmarks set the viewer against, and
-// what its side of the harness reads.
+// what its side of the driver reads.
 #pragma once
 
 #include <windows.h>

@@ -1,7 +1,7 @@
-// The outlines baseline's side of the harness: its model is its part and angles, and its
+// The outlines baseline's side of the driver: its model is its part and angles, and its
 // breakdown sums each part's pixels to set beside the viewer's and times its own frame.
 #include "baseline_outlines.h"
-#include "bench_harness.h"
+#include "bench_driver.h"
 
 #include <GL/gl.h>
 

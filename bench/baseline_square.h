@@ -1,5 +1,5 @@
 // The bare window that draws tarvex1's pixels: what the benchmarks set the bouncing square
-// against, and what its side of the harness reads.
+// against, and what its side of the driver reads.
 #pragma once
 
 #include <windows.h>

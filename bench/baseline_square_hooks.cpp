@@ -1,7 +1,7 @@
-// The square baseline's side of the harness: its model step moves its square, and its breakdown
+// The square baseline's side of the driver: its model step moves its square, and its breakdown
 // times its own frame against a bare clear and swap, and sums its pixels to set beside tarvex1's.
 #include "baseline_square.h"
-#include "bench_harness.h"
+#include "bench_driver.h"
 
 #include <GL/gl.h>
 

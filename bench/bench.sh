@@ -6,49 +6,89 @@
 #   bench/bench.sh [win64] [win32] [RUNS]     (default: win64 then win32, 5 runs)
 #   bench/bench.sh --report FIGURES...        (the report again, from the figures files that
 #                                               runs leave in build/<arch>-bench)
+#   bench/bench.sh -h|--help
+# Options may come before or after the other words; a word it does not take is refused, with the
+# usage line and exit 2, before anything is installed, built or started.
 # Each program is measured beside its baselines at the same moments: several processes of each,
 # alive together on one CPU, take short blocks of ticks and frames in turns, and time them on
 # their threads' nanosecond CPU clock (schedstat) rather than Wine's 10 ms process times.
 # BENCH_TICK_SECONDS, BENCH_FRAMES, BENCH_BREAKDOWN_FRAMES, BENCH_STARTS (extra start-only
 # launches), BENCH_PROCESSES (measuring processes of each per run), BENCH_BLOCK_SECONDS and
 # BENCH_BLOCK_FRAMES (the turns) change the lengths for every architecture; by default 32-bit
-# runs are shorter, since every instruction there may be emulated. The whole Wine session, Xvfb
-# and the wineserver with the measured processes, runs on one CPU (the last one, or the list in
-# BENCH_CPUS; BENCH_CPUS=all leaves it free): calls served from another CPU, and llvmpipe's
-# threads woken across CPUs, cost time that varies by tens of percent from one process to the
-# next. LP_NUM_THREADS (llvmpipe's threads) is 1 unless set.
-# After the figures it prints where the start-up, the memory and the frame time go: the
-# start-up's steps, the pieces of each frame timed apart in the program's own context, and what
-# the first drawing costs.
+# runs are shorter, since every instruction there may be emulated. The build runs first, on any
+# CPU; then the whole Wine session, Xvfb and the wineserver with the measured processes, runs on
+# one CPU (the last one, or the list in BENCH_CPUS; BENCH_CPUS=all leaves it free): calls served
+# from another CPU, and llvmpipe's threads woken across CPUs, cost time that varies by tens of
+# percent from one process to the next. LP_NUM_THREADS (llvmpipe's threads) is 1 unless set.
+# After the figures it prints whether each program and its same-pixels baseline drew the same
+# pixels in every run (bench/same_pixels.sh), then where the start-up, the memory and the frame
+# time go: the start-up's steps, the pieces of each frame timed apart in the program's own
+# context, and what the first drawing costs. It fails, after the whole report, when a program and
+# its baseline drew other pixels in a run, or a sum is missing: their ratios then compare nothing.
 # Not part of the tests: the figures depend on the machine and on what else it is doing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=harness/command_line.sh
+source harness/command_line.sh
+# shellcheck source=bench/same_pixels.sh
+source bench/same_pixels.sh
+
+usage="usage: bench/bench.sh [win64] [win32] [RUNS] | --report FIGURES..."
+help="$usage
+Measures tarvex1 and ruvane against bare WGL windows under Wine, for each architecture named
+(win64 then win32 if none), RUNS times (5 by default), and prints the report; exits 1 when a
+program and its same-pixels baseline drew other pixels in a run.
+  --report FIGURES...  the report again from the figures files of earlier runs
+                       (build/<arch>-bench/bench-figures.txt); builds and starts nothing
+  -h, --help           this help
+See docs/benchmarks.md."
+report=no
+words=()
+for word in "$@"; do
+    case $word in
+    -h | --help) command_help "$help" ;;
+    --report) report=yes ;;
+    -*) command_refuse "$usage" "bench: unknown option $word" ;;
+    *) words+=("$word") ;;
+    esac
+done
+arches=()
+runs=
+if [ $report = yes ]; then
+    [ ${#words[@]} -gt 0 ] || command_refuse "$usage" "bench: --report needs the figures files"
+    for word in "${words[@]}"; do
+        [ -f "$word" ] || command_refuse "$usage" "bench: no figures file $word"
+    done
+else
+    for word in "${words[@]}"; do
+        case $word in
+        win32 | win64)
+            [[ " ${arches[*]} " != *" $word "* ]] || command_refuse "$usage" "bench: $word twice"
+            arches+=("$word")
+            ;;
+        win*) command_refuse "$usage" "bench: unknown architecture $word (win64 or win32)" ;;
+        [0-9]*)
+            command_number "$word" ||
+                command_refuse "$usage" "bench: RUNS must be a whole number above 0, not $word"
+            [ -z "$runs" ] || command_refuse "$usage" "bench: one RUNS, not $runs and $word"
+            runs=$((10#$word))
+            ;;
+        *) command_refuse "$usage" "bench: unexpected argument $word (win64, win32 or RUNS)" ;;
+        esac
+    done
+fi
+runs=${runs:-5}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 figures=$work/figures
 : >"$figures"
-
-arches=()
-runs=5
-if [ "${1:-}" = --report ]; then
-    shift
-    cat "$@" >"$figures"
-    set --
-    arches=(none)
+if [ $report = yes ]; then
+    cat "${words[@]}" >"$figures"
+else
+    [ ${#arches[@]} -gt 0 ] || arches=(win64 win32)
+    scripts/setup.sh >&2
 fi
-for arg in "$@"; do
-    case "$arg" in
-    win32 | win64) arches+=("$arg") ;;
-    *[!0-9]* | '')
-        echo "usage: $0 [win64] [win32] [RUNS]" >&2
-        exit 2
-        ;;
-    *) runs=$arg ;;
-    esac
-done
-[ ${#arches[@]} -gt 0 ] || arches=(win64 win32)
-[ "${arches[*]}" = none ] || scripts/setup.sh >&2
 
 # Lengths of one architecture's runs: "tick-seconds frames breakdown-frames extra-starts
 # processes block-seconds block-frames": per measuring process, the seconds of ticks and the
@@ -78,10 +118,10 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 
 cpus=${BENCH_CPUS:-$(($(nproc) - 1))}
 
-# launch OUT EXE ARGS...: one process of the harness, its stdout in OUT. The harness
-# reads its threads' CPU time from /proc/<pid>/task/*/schedstat through drive Z:, and needs its
-# Unix process id for that: the shell's own, which exec hands on to the loader.
-launch() {
+# run_bench_process OUT EXE ARGS...: one process of the benchmark driver, its stdout in OUT.
+# The driver reads its threads' CPU time from /proc/<pid>/task/*/schedstat through drive Z:, and
+# needs its Unix process id for that: the shell's own, which exec hands on to the loader.
+run_bench_process() {
     local out=$1
     shift
     # shellcheck disable=SC2016 # $$ is the inner shell's
@@ -171,14 +211,14 @@ servers_cpu() {
     echo "$total"
 }
 
-# run_harness KIND ARCH RUN NAME EXE ARGS...: one process on its own.
-run_harness() {
+# run_alone KIND ARCH RUN NAME EXE ARGS...: one process on its own.
+run_alone() {
     local kind=$1 arch=$2 run=$3 name=$4 exe=$5
     shift 5
     local servers start
     servers=$(servers_cpu)
     start=$EPOCHREALTIME
-    launch "$work/one" "$exe" "$@"
+    run_bench_process "$work/one" "$exe" "$@"
     collect "$kind" "$arch" "$run" "$name" "$start" "$work/one" "$servers"
 }
 
@@ -191,7 +231,7 @@ run_turns() {
     local count=$# turn=0 i pids=()
     for i in "$@"; do
         # shellcheck disable=SC2086 # the options are words
-        launch "$work/turn.$turn" "$bench/${exes[$i]}.exe" ${options[$i]} \
+        run_bench_process "$work/turn.$turn" "$bench/${exes[$i]}.exe" ${options[$i]} \
             --turns "$key" --turn "$turn" --turn-count "$count" &
         pids+=($!)
         turn=$((turn + 1))
@@ -280,7 +320,7 @@ measure_arch() {
         order="0 1 2 3 4 5"
         [ $((run % 2)) = 1 ] || order="5 4 3 2 1 0"
         for i in $order; do
-            run_harness breakdown "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe" \
+            run_alone breakdown "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe" \
                 --breakdown "$breakdown_frames"
         done
         # Each program starts after the others' exits, and before their starts, alike within a
@@ -289,7 +329,7 @@ measure_arch() {
             order="0 1 2 3 4 5"
             [ $(((run + start) % 2)) = 0 ] || order="5 4 3 2 1 0"
             for i in $order; do
-                run_harness start "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe"
+                run_alone start "$arch" "$run" "${names[$i]}" "$bench/${exes[$i]}.exe"
             done
         done
     done
@@ -335,7 +375,7 @@ measure_arch() {
 }
 
 for arch in "${arches[@]}"; do
-    [ "$arch" = none ] || (measure_arch "$arch")
+    (measure_arch "$arch")
 done
 
 # rows: label | project | figure | baseline | figure | scale | target (">= 0.98", or "-": shown
@@ -442,21 +482,9 @@ awk -F'|' -v figures="$figures" '
     }' "$table"
 
 echo
-echo "Same pixels: each program's frame and its baseline's, read back before the swap (run 1)"
-awk '
-    $2 == 1 && $4 ~ /^checksum_/ { sum[$1, $3, $4] = $5; keys[$1 " " $4] = 1 }
-    END {
-        split("tarvex1 square_baseline ruvane outlines_baseline", pair, " ")
-        for (k in keys) {
-            split(k, part, " ")
-            for (i = 1; i <= 4; i += 2) {
-                p = sum[part[1], pair[i], part[2]]; b = sum[part[1], pair[i + 1], part[2]]
-                if (p == "" && b == "") continue
-                printf "  %s %-8s %-18s %s %s %s\n", part[1], pair[i], substr(part[2], 10), p,
-                    p == b && p != "" ? "==" : "!=", b
-            }
-        }
-    }' "$figures" | sort
+echo "Same pixels: each program's frame and its baseline's, read back before the swap, in every run"
+same_pixels=passed
+same_pixels_check "$figures" 2>"$work/same-pixels-slips" || same_pixels=failed
 
 # The other figures, as medians of the runs of each architecture.
 medians() {
@@ -524,3 +552,9 @@ echo
 echo "Breakdown, medians: CPU ms per frame of each piece in the program's own context (pieces"
 echo "taken in turns); the first drawing's wall ms and the peak working set (MB) after it"
 medians '^(breakdown_|first_(rectangle|outlines)_)'
+
+if [ $same_pixels = failed ]; then
+    echo >&2
+    cat "$work/same-pixels-slips" >&2
+    exit 1
+fi

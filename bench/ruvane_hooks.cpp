@@ -1,7 +1,7 @@
-// The viewer's side of the harness: its model is the view state, and the breakdown sums each
+// The viewer's side of the driver: its model is the view state, and the breakdown sums each
 // part's pixels and times its frame piece by piece against a bare clear and swap in the same
 // context.
-#include "bench_harness.h"
+#include "bench_driver.h"
 #include "part_geometry.h"
 #include "viewer_window.h"
 

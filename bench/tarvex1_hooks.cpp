@@ -1,7 +1,7 @@
-// The bouncing square's side of the harness: every model step moves the square, and the
+// The bouncing square's side of the driver: every model step moves the square, and the
 // breakdown sums its pixels and times its frame's pieces against a bare clear and swap, and
 // against the bare frame of the same pixels, in the same context.
-#include "bench_harness.h"
+#include "bench_driver.h"
 #include "bounce_model.h"
 #include "bounce_window.h"
 

@@ -1,7 +1,7 @@
 // Runs a program's own entry point and window procedure with its main window watched: when the
 // first frame is swapped (and when each step of the start-up before it ends) and the CPU time
 // that took, how many timer messages arrive and advance the model, what a frame costs.
-//   harness [--ticks SECONDS] [--frames COUNT] [--drive timer|key] [--command ID]...
+//   bench_PROGRAM [--ticks SECONDS] [--frames COUNT] [--drive timer|key] [--command ID]...
 //           [--breakdown FRAMES] [--block-seconds S] [--block-frames N]
 //           [--turns NAME --turn I --turn-count N]
 // With none of these it only starts: it closes the window once the first frame is swapped.
@@ -10,7 +10,7 @@
 // waiting while another one runs: several programs measured at the same moments, so that what
 // else the machine does falls on all of them alike.
 // Prints one "name value" line per figure on stdout.
-#include "bench_harness.h"
+#include "bench_driver.h"
 
 #include <GL/gl.h>
 #include <psapi.h>

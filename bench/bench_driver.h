@@ -1,4 +1,4 @@
-// What the benchmark harness asks of each program it runs, and what it offers the breakdowns.
+// What the benchmark driver asks of each program it runs, and what it offers the breakdowns.
 #pragma once
 
 #include <windows.h>
@@ -8,11 +8,11 @@
 // The program's own entry point, from its sources.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 
-// Changes whenever the program's model takes a step; one per harness.
+// Changes whenever the program's model takes a step; one per driven program.
 std::uint64_t ModelFingerprint();
 
 // Times the pieces of a frame in the running program's context and prints one
-// "breakdown_<piece> <CPU ms per frame>" line each; one per harness.
+// "breakdown_<piece> <CPU ms per frame>" line each; one per driven program.
 void RunBreakdown(HWND hwnd, int frames);
 
 // One piece of a frame, or a variant of it, to be timed.

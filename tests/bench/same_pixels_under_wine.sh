@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The benchmark's same-pixels check (bench/same_pixels.sh) as a test, on the benchmark's own
+# executables: each program's and its same-pixels baseline's, run one at a time in their
+# breakdown mode with --breakdown 1 (the fewest frames that still give the sums; the timings of
+# so few are not read) in the Wine session this is started in (harness/with-wine.sh); fails when
+# a pair's sums differ or one is missing, as bench/bench.sh does after its runs.
+#   tests/bench/same_pixels_under_wine.sh NAME=EXE...
+# NAME is the one bench/bench.sh gives the executable: tarvex1, square_baseline, ruvane,
+# outlines_baseline. Needs WINE_SESSION_ARCH and WINE_SESSION_LOADER (harness/wine-session.sh).
+set -euo pipefail
+here=$(dirname "$0")
+# shellcheck source=harness/command_line.sh
+source "$here/../../harness/command_line.sh"
+# shellcheck source=bench/same_pixels.sh
+source "$here/../../bench/same_pixels.sh"
+usage="usage: tests/bench/same_pixels_under_wine.sh NAME=EXE..."
+[ $# -gt 0 ] || command_refuse "$usage" "same_pixels_under_wine: no executables"
+for pair in "$@"; do
+    [[ $pair == ?*=?* ]] || command_refuse "$usage" "same_pixels_under_wine: not NAME=EXE: $pair"
+    [ -f "${pair#*=}" ] || command_refuse "$usage" "same_pixels_under_wine: no file ${pair#*=}"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+: >"$work/figures"
+for pair in "$@"; do
+    name=${pair%%=*}
+    status=0
+    # A process that hangs gives no sums, and the check says so.
+    timeout 120 "$WINE_SESSION_LOADER" "${pair#*=}" --breakdown 1 </dev/null >"$work/out" ||
+        status=$?
+    echo "same_pixels_under_wine: $name ended with status $status"
+    same_pixels_of "$WINE_SESSION_ARCH" 1 "$name" "$work/out" >>"$work/figures"
+done
+cat "$work/figures"
+same_pixels_check "$work/figures"
