@@ -40,13 +40,13 @@ check_format() {
     echo "${#files[@]} C++ files formatted as .clang-format says (clang-format 14)"
 }
 
-# The tracked shell scripts: by their extension or by a shell on their first line.
+# The tracked shell scripts and bats files: by their extension or by a shell on their first line.
 shell_scripts() {
     local file first
     while IFS= read -r -d '' file; do
         [ -f "$file" ] || continue
         case "$file" in
-        *.sh) printf '%s\0' "$file" ;;
+        *.sh | *.bats) printf '%s\0' "$file" ;;
         *)
             first=
             IFS= read -r -n 128 first <"$file" || true
