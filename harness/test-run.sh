@@ -1,9 +1,17 @@
 # shellcheck shell=bash
 # Sourced by scripts/test.sh: the run's stages, each with its output in a log of its own under
 # $logs, with when it started and ended and how it went; the table of the stages; and the run's
-# verdict, counted from the logs alone. TEST_T0 is when the run started ($EPOCHREALTIME),
-# TEST_BUSY0 the machine's busy ticks then and TEST_KIND the kind of machine.
+# verdict counted from the logs alone (run_verdict). The stages' own exit statuses are the
+# other half of the verdict, which scripts/test.sh reads itself (docs/testing.md, "The
+# verdict"). TEST_T0 is when the run started ($EPOCHREALTIME), TEST_BUSY0 the machine's busy
+# ticks then and TEST_KIND the kind of machine.
 # shellcheck disable=SC2154 # logs: the folder that the sourcing script names
+# shellcheck source=harness/wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+
+# How long `after` waits for a stage to end: a guard far above any build measured
+# (docs/testing.md, Figures), never what a run takes.
+stage_wait_limit=3600
 
 # The seconds since the run started, to a tenth.
 elapsed() {
@@ -52,23 +60,23 @@ summary_of() {
         tail -n 1 || true
 }
 
-# after STAGE... : waits until those stages have ended; fails if any of them failed.
+# after STAGE... : waits until those stages have ended, each for up to stage_wait_limit
+# seconds; fails if any of them failed or did not end in time, saying which.
 after() {
     local name status
     for name in "$@"; do
-        until [ -e "$logs/$name.end" ]; do
-            sleep 0.2
-        done
+        wait_until "$stage_wait_limit" "the end of stage $name" test -e "$logs/$name.end" ||
+            { echo "not run: stage $name did not end"; return 1; }
         read -r _ status <"$logs/$name.end"
         [ "$status" = 0 ] || { echo "not run: stage $name failed"; return 1; }
     done
 }
 
-# shown COMMAND...: runs COMMAND with its output on this output and, as it comes, on file
-# descriptor 3 (the terminal, a pipe or a file that the run's output goes to), for a stage
+# show_as_it_comes COMMAND...: runs COMMAND with its output on this output and, as it comes, on
+# file descriptor 3 (the terminal, a pipe or a file that the run's output goes to), for a stage
 # whose progress is shown while it runs. Written through that descriptor itself: `tee /dev/fd/3`
 # would open a file anew, truncated, and what the run had written there before would be lost.
-shown() {
+show_as_it_comes() {
     local line
     "$@" 2>&1 | while IFS= read -r line || [ -n "$line" ]; do
         printf '%s\n' "$line"
@@ -107,20 +115,34 @@ stage_table() {
         "time, on $TEST_KIND"
 }
 
+# counts_of LOG: "RAN FAILED", from the line that LOG's runner closed it with: ctest's last
+# "N% tests passed, F tests failed out of RAN", or else a last line "P passed, F failed" (the
+# static checks' closing line), RAN then P + F; nothing when the log has neither.
+counts_of() {
+    local counts last
+    counts=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' \
+        "$1" 2>/dev/null | tail -n 1)
+    if [ -z "$counts" ]; then
+        last=$(tail -n 1 "$1" 2>/dev/null)
+        if [[ $last =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+            counts="$((BASH_REMATCH[1] + BASH_REMATCH[2])) ${BASH_REMATCH[2]}"
+        fi
+    fi
+    echo "$counts"
+}
+
 # run_verdict: prints "test: N passed, M failed" and fails unless M is 0, N is not, and every
-# stage ended with 0. It counts test entries: every ctest entry, from the closing line of its
-# stage's log, and the static checks. A stage that failed without a failed entry in its count
-# (it failed before its entries ran, or after they had passed), and one that never ended, count
-# one failure each, named. The stages' own statuses decide too, so that a miscount cannot turn a
-# failed run green.
+# stage ended with 0. It counts test entries from each stage's log (counts_of): every ctest
+# entry and every static check. A stage that failed without a failed entry in its count (it
+# failed before its entries ran, or after they had passed), and one that never ended, count one
+# failure each, named. A stage whose status was lost still counts its failed entries.
 run_verdict() {
     local passed=0 failed=0 stages_failed=0 start name status counts ran failures
     for start in "$logs"/*.start; do
         name=$(basename "$start" .start)
         status='never ended'
         [ ! -e "$logs/$name.end" ] || read -r _ status <"$logs/$name.end"
-        counts=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' \
-            "$logs/$name.log" 2>/dev/null | tail -n 1)
+        counts=$(counts_of "$logs/$name.log")
         ran=0 failures=0
         [ -z "$counts" ] || read -r ran failures <<<"$counts"
         passed=$((passed + ran - failures))
@@ -129,8 +151,6 @@ run_verdict() {
         if [ "$status" != 0 ] && [ "$failures" = 0 ]; then
             echo "test: stage $name failed ($status) with no failed test counted: one failure"
             failed=$((failed + 1))
-        elif [ "$status" = 0 ] && [ "$name" = static-checks ]; then
-            passed=$((passed + 1))
         fi
     done
     echo "test: $passed passed, $failed failed"

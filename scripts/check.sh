@@ -3,7 +3,8 @@
 # scripts and their check lines, the Markdown files' links, and both programs built with Clang
 # for 32- and 64-bit Windows, warnings as errors.
 #   scripts/check.sh    prints a line per check that passes, each finding as file:line: ...,
-#                       and exits with 1 when any check finds something.
+#                       and, as its last line, "N passed, M failed" over its eight checks;
+#                       exits with 1 when any check finds something.
 #   Needs clang-format 14, shellcheck, clang and mingw-w64's posix GCC (scripts/setup.sh).
 # Clang compiles and links: its driver cannot read the version of Debian's GCC folder for a
 # mingw-w64 triple (named "<version>-posix"), so libstdc++'s headers and the GCC libraries are
@@ -40,13 +41,13 @@ check_format() {
     echo "${#files[@]} C++ files formatted as .clang-format says (clang-format 14)"
 }
 
-# The tracked shell scripts: by their extension or by a shell on their first line.
+# The tracked shell scripts and bats files: by their extension or by a shell on their first line.
 shell_scripts() {
     local file first
     while IFS= read -r -d '' file; do
         [ -f "$file" ] || continue
         case "$file" in
-        *.sh) printf '%s\0' "$file" ;;
+        *.sh | *.bats) printf '%s\0' "$file" ;;
         *)
             first=
             IFS= read -r -n 128 first <"$file" || true
@@ -221,10 +222,13 @@ for name in "${start_order[@]}"; do
 done
 wait
 
-failed=0
+# The count is the closing line, which scripts/test.sh's verdict counts (harness/test-run.sh):
+# every other line, findings included, is written before it.
+passed=0 failed=0
 for name in "${report_order[@]}"; do
     if [ "$(cat "$tmp/$name.status" 2>/dev/null)" = 0 ]; then
         echo "check: $(tail -n 1 "$tmp/$name.log")"
+        passed=$((passed + 1))
     else
         cat "$tmp/$name.log" >&2
         case "$name" in
@@ -235,7 +239,8 @@ for name in "${report_order[@]}"; do
         *) what="the Clang build of ${name%-*-w64-mingw32} for ${name#*-}" ;;
         esac
         echo "check: FAILED: $what" >&2
-        failed=1
+        failed=$((failed + 1))
     fi
 done
-exit "$failed"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ] && [ "$passed" = ${#report_order[@]} ]

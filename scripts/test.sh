@@ -5,7 +5,9 @@
 # CPU. What does not depend on something else runs beside it: the three builds, the prefixes'
 # first boot and the static checks. Each stage's output goes to build/test-logs and is shown
 # when the stage ends; a table of the stages, their wall and CPU times, and the verdict,
-# "test: N passed, M failed", counted from the logs (harness/test-run.sh), end the run.
+# "test: N passed, M failed", counted from the logs (harness/test-run.sh), end the run. It
+# fails when that count fails and, apart from it, when any stage's own status, which this
+# command keeps, is not 0: neither alone decides (docs/testing.md, "The verdict").
 #   scripts/test.sh [-h|--help]  on this machine as it is
 #   scripts/test.sh --emulated   32-bit Windows code under qemu-user even where the kernel runs
 #                                i386 code itself, as on machines whose kernel cannot: the run
@@ -49,7 +51,7 @@ if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     exec 3>&1
     setup_options=()
     [ $emulated = no ] || setup_options=(--emulator)
-    stage setup shown scripts/setup.sh "${setup_options[@]}"
+    stage setup show_as_it_comes scripts/setup.sh "${setup_options[@]}"
     # Whether 32-bit code runs under qemu-user is decided here: the run's /proc has no
     # binfmt_misc.
     if [ $emulated = yes ] || grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
@@ -84,14 +86,20 @@ fi
 export WINE_SESSION_NAMESPACE=1
 echo "test: on $TEST_KIND"
 
+# Each stage's own status, as this command sees it: the processes of the stages that run in the
+# background, by name, and the names of the stages that failed.
+declare -A stage_processes=()
+failed_stages=()
+
 # The prefixes' first boot waits for nothing but takes a while: it runs beside the checks and
 # the builds, and every Wine session after it mounts one of those prefixes.
 for arch in win64 win32; do
     stage "prefix-$arch" env WINE_SESSION_ARCH="$arch" \
         bash -c 'source harness/wine-session.sh && wine_session_prepare' &
+    stage_processes[prefix-$arch]=$!
 done
 
-stage static-checks scripts/check.sh || true
+stage static-checks scripts/check.sh || failed_stages+=(static-checks)
 
 build() { # build PRESET: configures and builds one preset's tree
     cmake --preset "$1" && cmake --build --preset "$1" -j "$(nproc)"
@@ -116,11 +124,18 @@ shared_session() {
     wine_session_stop
 }
 
+# stop_line FIFO: writes the line that stops a shared session, if the session reads FIFO: the
+# write does not wait for a reader, so that one that is gone fails it instead.
+stop_line() {
+    echo | dd of="$1" oflag=nonblock status=none
+}
+
 # The Windows-side, end-to-end and release tests of both architectures, in one pool of ctest
 # jobs: one ctest over both build trees, with the release test beside them.
 windows_tests() {
     after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
     local pool=$PWD/build/windows arch status=0
+    local -A sessions=()
     mkdir -p "$pool"
     {
         echo "# The tests of both Windows trees and the release test, for one ctest run."
@@ -132,29 +147,45 @@ windows_tests() {
         rm -f "$logs/$arch.env" "$logs/$arch.stop"
         mkfifo "$logs/$arch.stop"
         (shared_session "$arch") &
+        sessions[$arch]=$!
     done
     for arch in win32 win64; do
-        until [ -e "$logs/$arch.env" ]; do
-            sleep 0.2
-        done
-        [ -s "$logs/$arch.env" ] || { cat "$logs/session-$arch.log"; status=1; }
+        # A session that is made anew once, each try within its desktop's minute, is up long
+        # before this guard.
+        if ! wait_until 600 "the start of the shared $arch session" test -e "$logs/$arch.env" ||
+            [ ! -s "$logs/$arch.env" ]; then
+            cat "$logs/session-$arch.log"
+            status=1
+        fi
     done
     if [ "$status" = 0 ]; then
         WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$(nproc)" --timeout 600 --no-tests=error \
             --output-on-failure || status=$?
     fi
     for arch in win32 win64; do
-        echo >"$logs/$arch.stop"
+        # A session that does not read its stop line is ended, so that the wait below ends.
+        wait_until 60 "the stop of the shared $arch session" stop_line "$logs/$arch.stop" ||
+            { kill "${sessions[$arch]}"; status=1; }
     done
     wait
     return "$status"
 }
 
 (stage build-host build host && stage host-tests ctest --preset host --no-tests=error) &
+stage_processes[build-host/host-tests]=$!
 stage build-win64 build win64 &
+stage_processes[build-win64]=$!
 stage build-win32 build win32 &
+stage_processes[build-win32]=$!
 stage windows-tests windows_tests &
-wait
+stage_processes[windows-tests]=$!
+for name in "${!stage_processes[@]}"; do
+    wait "${stage_processes[$name]}" || failed_stages+=("$name")
+done
 
 stage_table
-run_verdict
+[ ${#failed_stages[@]} = 0 ] ||
+    echo "test: FAILED: stages that ended with a failure: ${failed_stages[*]}"
+# Two verdicts, each of which fails the run by itself: the count and the stages' statuses.
+run_verdict || exit 1
+[ ${#failed_stages[@]} = 0 ]

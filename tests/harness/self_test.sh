@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# Sourced by the harness's own tests: their verdicts, counted in plain shell rather than with the
-# end-to-end library that some of them test.
+# Sourced by the end-to-end library's own test (e2e_lib_test.sh): its verdicts, counted in plain
+# shell rather than with the end-to-end library that it tests.
 #   verdict WHAT yes|no    one case: a line when it failed, and the count
 #   self_test_summary      the closing line "N passed, M failed"; fails unless M is 0 and N is not
 self_test_passes=0

@@ -1,0 +1,318 @@
+#!/usr/bin/env bats
+# The test command's own machinery, tested: a stage's status and log; `after`, which waits for
+# stages; the verdict counted from the stages' logs (every entry passed; one failed; the static
+# checks' count; a stage failed before its entries ran, or after they had passed; a stage
+# never ended; nothing ran); a stage's output shown as it comes without losing what the run
+# printed before it, whether the run's output goes to a file, a pipe or a log that two runs
+# write to one after the other; and the whole of scripts/test.sh on stand-ins for everything
+# it runs, which fails through either of its two verdicts alone.
+#   bats tests/harness/test_run_test.bats
+
+setup() {
+    bats_load_library bats-support
+    bats_load_library bats-assert
+    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
+    # shellcheck source=harness/test-run.sh
+    source "$root/harness/test-run.sh"
+    export TEST_T0=$EPOCHREALTIME TEST_BUSY0=0 TEST_KIND="a test of the test command"
+    logs=$BATS_TEST_TMPDIR/logs
+    mkdir "$logs"
+}
+
+# logs_of STAGE:STATUS[:CLOSING-LINES]...: a folder of stage logs as a run leaves them, STATUS
+# "-" for a stage that never ended, CLOSING-LINES the log's last lines (\n between lines);
+# prints its path.
+logs_of() {
+    local folder entry name status closing
+    folder=$(mktemp -d "$BATS_TEST_TMPDIR/logs.XXXXXX")
+    for entry in "$@"; do
+        IFS=: read -r name status closing <<<"$entry"
+        echo 1.0 >"$folder/$name.start"
+        [ "$status" = - ] || echo "2.0 $status" >"$folder/$name.end"
+        printf 'output of %s\n%b\n' "$name" "$closing" >"$folder/$name.log"
+    done
+    echo "$folder"
+}
+
+# verdict_is STATUS SAID STAGE:STATUS[:CLOSING-LINES]...: run_verdict over such logs passes
+# (STATUS 0) or fails (1), and its last line is SAID.
+verdict_is() {
+    local expected=$1 said=$2
+    shift 2
+    logs=$(logs_of "$@")
+    run run_verdict
+    if [ "$expected" = 0 ]; then assert_success; else assert_failure; fi
+    assert_equal "${lines[-1]}" "$said"
+}
+
+ctest_passed='100% tests passed, 0 tests failed out of 30'
+ctest_one_failed='97% tests passed, 1 tests failed out of 30'
+host_passed='100% tests passed, 0 tests failed out of 5'
+checks_passed='8 passed, 0 failed'
+checks_one_failed='7 passed, 1 failed'
+
+@test "stage: a command's status is the stage's, recorded, and its log shown on a failure" {
+    run stage failing bash -c 'echo "what it said"; exit 3'
+    assert_failure 3
+    assert_line 'test: failing FAILED (exit 3); its output, '"$logs/failing.log:"
+    assert_line '    what it said'
+    read -r _ recorded <"$logs/failing.end"
+    assert_equal "$recorded" 3
+}
+
+@test "stage: a command that passes passes the stage, with its runner's closing line" {
+    run stage passing echo "$checks_passed"
+    assert_success
+    assert_output "test: passing passed: $checks_passed"
+    read -r _ recorded <"$logs/passing.end"
+    assert_equal "$recorded" 0
+}
+
+@test "after: a stage that failed fails the stages waiting for it" {
+    echo "2.0 1" >"$logs/build.end"
+    run after build
+    assert_failure
+    assert_output "not run: stage build failed"
+}
+
+@test "after: a stage that never ends fails it within its limit, saying so" {
+    stage_wait_limit=1
+    run after build
+    assert_failure
+    assert_line "timeout: the end of stage build did not happen within 1 s"
+    assert_line "not run: stage build did not end"
+}
+
+@test "after: stages that ended with 0" {
+    echo "2.0 0" >"$logs/one.end"
+    echo "2.0 0" >"$logs/two.end"
+    run after one two
+    assert_success
+}
+
+# The verdict counted from the logs: one case a row.
+
+@test "verdict: every entry passed" {
+    verdict_is 0 "test: 43 passed, 0 failed" setup:0 "static-checks:0:$checks_passed" \
+        build-host:0 "host-tests:0:$host_passed" "windows-tests:0:$ctest_passed"
+}
+
+@test "verdict: one entry failed" {
+    verdict_is 1 "test: 42 passed, 1 failed" setup:0 "static-checks:0:$checks_passed" \
+        "host-tests:0:$host_passed" "windows-tests:8:$ctest_one_failed"
+}
+
+@test "verdict: the static checks failed" {
+    verdict_is 1 "test: 30 passed, 1 failed" setup:0 static-checks:1 \
+        "windows-tests:0:$ctest_passed"
+}
+
+@test "verdict: one static check failed, counted from its closing line" {
+    verdict_is 1 "test: 37 passed, 1 failed" setup:0 "static-checks:1:$checks_one_failed" \
+        "windows-tests:0:$ctest_passed"
+}
+
+@test "verdict: one static check failed, and its stage's status was lost" {
+    verdict_is 1 "test: 37 passed, 1 failed" setup:0 "static-checks:0:$checks_one_failed" \
+        "windows-tests:0:$ctest_passed"
+}
+
+@test "verdict: a count that is not the log's last line is no runner's closing line" {
+    verdict_is 1 "test: 0 passed, 1 failed" setup:0 "windows-tests:137:3 passed, 1 failed\nKilled"
+}
+
+@test "verdict: a build failed, so its tests never ran" {
+    verdict_is 1 "test: 38 passed, 1 failed" setup:0 "static-checks:0:$checks_passed" \
+        build-win32:2 "windows-tests:0:$ctest_passed"
+}
+
+@test "verdict: a stage failed after all its entries had passed" {
+    verdict_is 1 "test: 38 passed, 1 failed" setup:0 "static-checks:0:$checks_passed" \
+        "windows-tests:1:$ctest_passed"
+}
+
+@test "verdict: a stage never ended" {
+    verdict_is 1 "test: 38 passed, 1 failed" setup:0 "static-checks:0:$checks_passed" \
+        "windows-tests:0:$ctest_passed" host-tests:-
+}
+
+@test "verdict: nothing ran" {
+    verdict_is 1 "test: 0 passed, 0 failed" setup:0 build-host:0
+}
+
+# A run as test.sh makes it: its output, descriptor 3 included, goes to OUT, and its set-up
+# stage shows its lines as they come. Every line of the run must be there, in order, with no
+# NUL byte where the file was truncated under the run.
+
+run_once() { # run_once N: one run's lines, its set-up shown as test.sh shows it
+    echo "run $1: first"
+    exec 3>&1
+    stage setup show_as_it_comes printf 'setup line 1\nsetup line 2\n'
+    echo "run $1: last"
+}
+
+expected_run() { # expected_run N: what one run prints, in order
+    printf 'run %s: first\nsetup line 1\nsetup line 2\ntest: setup passed\nrun %s: last\n' "$1" "$1"
+}
+
+# no_nul_byte FILE: whether FILE holds no NUL byte.
+no_nul_byte() {
+    ! tr -d '\n' <"$1" | grep -qaP '\x00'
+}
+
+@test "nothing is lost when the run's output goes to a file" {
+    (run_once 1) >"$BATS_TEST_TMPDIR/out" 2>&1
+    assert no_nul_byte "$BATS_TEST_TMPDIR/out"
+    assert_equal "$(cat -A "$BATS_TEST_TMPDIR/out")" "$(expected_run 1 | cat -A)"
+}
+
+@test "nothing is lost when the run's output goes to a pipe" {
+    (run_once 1) 2>&1 | cat >"$BATS_TEST_TMPDIR/out"
+    assert no_nul_byte "$BATS_TEST_TMPDIR/out"
+    assert_equal "$(cat -A "$BATS_TEST_TMPDIR/out")" "$(expected_run 1 | cat -A)"
+}
+
+@test "nothing is lost when the run's output goes to a file that two runs write to" {
+    { (run_once 1) && (run_once 2); } >"$BATS_TEST_TMPDIR/out" 2>&1
+    assert no_nul_byte "$BATS_TEST_TMPDIR/out"
+    assert_equal "$(cat -A "$BATS_TEST_TMPDIR/out")" "$( (expected_run 1; expected_run 2) | cat -A)"
+}
+
+# The whole test command, scripts/test.sh itself with harness/test-run.sh, wait.sh and
+# command_line.sh, in a tree whose set-up, static checks, Wine sessions, cmake, ctest and
+# unshare are stand-ins: each passes, or fails when its word is in FAILING (check, build-NAME,
+# host-ctest, windows-ctest).
+
+# command_tree [count-made-to-pass] [statuses-lost]: makes that tree in $BATS_TEST_TMPDIR/tree,
+# its harness/test-run.sh the real one, with run_verdict made to pass whatever it counts, or
+# every stage made to drop its command's status, when asked.
+command_tree() {
+    local tree=$BATS_TEST_TMPDIR/tree
+    mkdir -p "$tree/scripts" "$tree/harness" "$tree/bin"
+    cp "$root/scripts/test.sh" "$tree/scripts/"
+    cp "$root/harness/test-run.sh" "$root/harness/wait.sh" "$root/harness/command_line.sh" \
+        "$tree/harness/"
+    local change
+    for change in "$@"; do
+        case $change in
+        count-made-to-pass)
+            echo 'run_verdict() { echo "test: 1 passed, 0 failed"; }' ;;
+        statuses-lost)
+            echo 'eval "stage_with_status() $(declare -f stage | tail -n +2)"'
+            echo 'status_lost() { "$@" || true; }'
+            echo 'stage() { stage_with_status "$1" status_lost "${@:2}"; }' ;;
+        *) return 1 ;;
+        esac
+    done >>"$tree/harness/test-run.sh"
+    # failing WORD: whether the stand-in for WORD is to fail.
+    local failing='failing() { [[ " ${FAILING:-} " == *" $1 "* ]]; }'
+    cat >"$tree/scripts/setup.sh" <<'EOF_SETUP'
+#!/usr/bin/env bash
+echo "setup: everything is installed"
+EOF_SETUP
+    cat >"$tree/scripts/check.sh" <<EOF_CHECK
+#!/usr/bin/env bash
+$failing
+if failing check; then
+    echo "check: FAILED: the C++ formatting" >&2
+    echo "$checks_one_failed"
+    exit 1
+fi
+echo "$checks_passed"
+EOF_CHECK
+    cat >"$tree/harness/wine-session.sh" <<'EOF_SESSION'
+wine_session_prepare() { echo "prefix of $WINE_SESSION_ARCH booted"; }
+wine_session_begin() { DISPLAY=:99 WINEPREFIX=/nowhere; }
+wine_session_stop() { :; }
+EOF_SESSION
+    cat >"$tree/bin/cmake" <<EOF_CMAKE
+#!/usr/bin/env bash
+$failing
+! failing "build-\$2" || { echo "cmake: \$2 does not build"; exit 1; }
+EOF_CMAKE
+    cat >"$tree/bin/ctest" <<EOF_CTEST
+#!/usr/bin/env bash
+$failing
+case " \$* " in *" --preset host "*) which=host ran=5 ;; *) which=windows ran=30 ;; esac
+if failing "\$which-ctest"; then
+    echo "80% tests passed, 1 tests failed out of \$ran"; exit 8
+fi
+echo "100% tests passed, 0 tests failed out of \$ran"
+EOF_CTEST
+    cat >"$tree/bin/unshare" <<'EOF_UNSHARE'
+#!/usr/bin/env bash
+while [[ $1 == -* ]]; do shift; done
+exec "$@"
+EOF_UNSHARE
+    chmod +x "$tree/bin/"* "$tree/scripts/setup.sh" "$tree/scripts/check.sh"
+}
+
+# test_command FAILING: runs, under `run`, the tree's scripts/test.sh with those stand-ins
+# failing, as a run of its own even inside a real run's namespace.
+test_command() {
+    local tree=$BATS_TEST_TMPDIR/tree
+    run env -u TEST_RUN_NAMESPACE -u TEST_KIND -u WINE_SESSION_SHARED FAILING="$1" \
+        PATH="$tree/bin:$PATH" bash "$tree/scripts/test.sh" 3>&-
+}
+
+@test "test.sh: every stage passed" {
+    command_tree
+    test_command ""
+    assert_success
+    assert_equal "${lines[-1]}" "test: 43 passed, 0 failed"
+}
+
+@test "test.sh: a static check failed" {
+    command_tree
+    test_command check
+    assert_failure
+    assert_equal "${lines[-1]}" "test: 42 passed, 1 failed"
+}
+
+@test "test.sh: a static check failed, every stage's status lost: the count fails the run" {
+    command_tree statuses-lost
+    test_command check
+    assert_failure
+    assert_equal "${lines[-1]}" "test: 42 passed, 1 failed"
+}
+
+@test "test.sh: every stage's status lost, all passed: the run passes" {
+    command_tree statuses-lost
+    test_command ""
+    assert_success
+}
+
+@test "test.sh: an entry failed, the count made to pass: the stage's status fails the run" {
+    command_tree count-made-to-pass
+    test_command windows-ctest
+    assert_failure
+    assert_line "test: FAILED: stages that ended with a failure: windows-tests"
+}
+
+@test "test.sh: a host entry failed, the count made to pass: the stages' statuses fail the run" {
+    command_tree count-made-to-pass
+    test_command host-ctest
+    assert_failure
+    assert_line "test: FAILED: stages that ended with a failure: build-host/host-tests"
+}
+
+@test "test.sh: a static check failed, the count made to pass: its status fails the run" {
+    command_tree count-made-to-pass
+    test_command check
+    assert_failure
+    assert_line "test: FAILED: stages that ended with a failure: static-checks"
+}
+
+@test "test.sh: a build failed, the count made to pass: the stages' statuses fail the run" {
+    command_tree count-made-to-pass
+    test_command build-win32
+    assert_failure
+    assert_line --partial "build-win32"
+    assert_line --partial "windows-tests"
+}
+
+@test "test.sh: the count made to pass, all passed: the run passes" {
+    command_tree count-made-to-pass
+    test_command ""
+    assert_success
+}
