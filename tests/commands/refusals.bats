@@ -4,6 +4,7 @@
 # unknown program or architecture and a word it does not take, with the reason and its usage
 # line on standard error and exit 2. Either way it starts nothing: every program that installs,
 # builds or runs is replaced by a stand-in that records its call, and none may be called.
+# shellcheck disable=SC2154 # stderr and stderr_lines, set by bats's run --separate-stderr
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
@@ -22,9 +23,11 @@ setup() {
     done
 }
 
-# Runs a command of the repository with the stand-ins first on the path.
+# command_of COMMAND [WORD...]: the repository's COMMAND with the stand-ins first on the path.
 command_of() {
-    PATH="$stand_ins:$PATH" "$root/$@"
+    local command=$1
+    shift
+    PATH="$stand_ins:$PATH" "$root/$command" "$@"
 }
 
 # refused MESSAGE COMMAND [WORD...]: the command, given those words, says MESSAGE and its usage

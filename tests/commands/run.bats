@@ -39,7 +39,8 @@ a_display_with_a_window_manager() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
     display_pids+=($!)
     wait_until 60 "an Xvfb display" test -s "$ready"
-    export DISPLAY=":$(tr -d '\n' <"$ready")"
+    DISPLAY=":$(tr -d '\n' <"$ready")"
+    export DISPLAY
     openbox >/dev/null 2>&1 &
     display_pids+=($!)
     wait_until 60 "openbox managing the display" managed
