@@ -99,7 +99,8 @@ for arch in win64 win32; do
     stage_processes[prefix-$arch]=$!
 done
 
-stage static-checks scripts/check.sh || failed_stages+=(static-checks)
+stage static-checks scripts/check.sh &
+stage_processes[static-checks]=$!
 
 build() { # build PRESET: configures and builds one preset's tree
     cmake --preset "$1" && cmake --build --preset "$1" -j "$(nproc)"
