@@ -71,7 +71,7 @@ if ! { { [ -f "build/$arch/CMakeCache.txt" ] || cmake --preset "$arch"; } &&
     exit 1
 fi
 exe=${RUN_PROGRAM_EXE:-$PWD/build/$arch/$program/$program.exe}
-launcher=$PWD/build/$arch/tests/win32/launcher.exe
+launcher=$PWD/build/$arch/tests/e2e/launcher.exe
 export WINE_SESSION_ARCH=$arch
 # shellcheck source=harness/wine-session.sh
 source harness/wine-session.sh

@@ -30,7 +30,7 @@ scripts/setup.sh
 cmake --preset "$arch" -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tarvex1 ruvane launcher
 export WINE_SESSION_ARCH=$arch
-export E2E_LAUNCHER=$PWD/$build/tests/win32/launcher.exe
+export E2E_LAUNCHER=$PWD/$build/tests/e2e/launcher.exe
 # A prefix of its own, so that a test run beside this one keeps its wineserver.
 export WINE_SESSION_ROOT=$PWD/build/wine-shots
 source harness/wine-session.sh

@@ -139,10 +139,8 @@ windows_tests() {
     local -A sessions=()
     mkdir -p "$pool"
     {
-        echo "# The tests of both Windows trees and the release test, for one ctest run."
+        echo "# Both Windows trees' entries, the release test among win64's, for one ctest run."
         echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
-        echo "add_test(release_test bash \"$PWD/tests/release/release_test.sh\")"
-        echo "set_tests_properties(release_test PROPERTIES COST 120)"
     } >"$pool/CTestTestfile.cmake"
     for arch in win32 win64; do
         rm -f "$logs/$arch.env" "$logs/$arch.stop"

@@ -122,7 +122,7 @@ for arch in win32 win64; do
     # Screenshots of its own: the other session's shows.png is another program's window. The
     # launcher comes from the architecture's test tree, which scripts/test.sh builds first.
     E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch \
-        E2E_LAUNCHER=$root/build/$arch/tests/win32/launcher.exe "$root/harness/with-wine.sh" \
+        E2E_LAUNCHER=$root/build/$arch/tests/e2e/launcher.exe "$root/harness/with-wine.sh" \
         --desktop --window-manager --fresh -- \
         bash "$0" --unpacked "$arch" "$unpacked" >"$work/$arch-run.log" 2>&1 &
     session[$arch]=$!

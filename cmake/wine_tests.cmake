@@ -1,0 +1,108 @@
+# The functions that register the Windows tests as ctest entries, for tests/win32, tests/e2e and
+# tests/release. ctest starts every entry that needs Wine through harness/with-wine.sh: an
+# end-to-end test in a Wine session of its own, a fresh prefix and an Xvfb display of its own,
+# so that entries run side by side (ctest -j) and none sees another's windows; a GoogleTest
+# program in the session that scripts/test.sh keeps for all of them, one at a time, or in a
+# session of its own when run by hand. Every entry's name begins with the architecture, since
+# scripts/test.sh runs both trees' entries in one ctest. For example:
+#   ctest --preset win32 -j 2
+# One ctest entry per executable: every Wine process costs seconds to start, and more under
+# qemu-user. The entries use the targets launcher (tests/e2e) and wine_test_support
+# (tests/win32).
+
+# refuse_unparsed(FUNCTION): stops the configure when the caller of FUNCTION passed a word that
+# its cmake_parse_arguments (prefix arg) did not take.
+macro(refuse_unparsed function)
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "${function}: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+endmacro()
+
+# add_wine_test(NAME [COST N] [TURNS] [SESSION option...] [RUNNER command...] COMMAND command...):
+# the ctest entry ARCH.NAME, which runs COMMAND through harness/with-wine.sh --fresh with the
+# SESSION options, under RUNNER when one is given: in a session of its own, made with
+# wine_session_start's options, or with SESSION --shared in the test run's shared session when
+# there is one. Its environment names the architecture and the launcher (E2E_LAUNCHER). ctest
+# starts the entries of the highest COST first: about the seconds an end-to-end entry took
+# where i386 code is emulated; a 64-bit one, whose code never is, takes about a third of that,
+# so that the longest entries start first and short ones fill the end. The GoogleTest programs,
+# which take turns (TURNS), come before most of those whatever their architecture, so that
+# their turns go on beside the others instead of one after another at the end with a CPU idle.
+function(add_wine_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "TURNS" "COST" "SESSION;RUNNER;COMMAND")
+    refuse_unparsed(add_wine_test)
+    if(NOT arg_COST)
+        set(arg_COST 0)
+    endif()
+    if(WINDOWS_ARCH STREQUAL win64 AND NOT arg_TURNS)
+        math(EXPR arg_COST "${arg_COST} / 3")
+    endif()
+    add_test(NAME ${WINDOWS_ARCH}.${name}
+             COMMAND ${arg_RUNNER} bash ${PROJECT_SOURCE_DIR}/harness/with-wine.sh --fresh ${arg_SESSION} --
+                     ${arg_COMMAND})
+    set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
+                         ENVIRONMENT "WINE_SESSION_ARCH=${WINDOWS_ARCH};E2E_LAUNCHER=$<TARGET_FILE:launcher>"
+                         COST ${arg_COST})
+endfunction()
+
+# add_gtest_under_wine(TARGET [NAME NAME] [COST N] [ALONE] [ARGS arg...]): a GoogleTest
+# executable as a ctest entry (of the target's name unless NAME is given), with --shared: in the
+# test run's shared session of its architecture when there is one (the entries that share it
+# take turns, ctest's RESOURCE_LOCK), else in a session of its own; ALONE leaves out --shared
+# and the lock, for a session of its own always. harness/run-gtest.sh gives the verdict, from
+# the exit code and GoogleTest's own closing lines together. The program runs under the
+# launcher, with its output on the entry's own, and the launcher's last line gives the test
+# program's Windows exit code, never the Unix status of a Wine process (see docs/testing.md,
+# Exit codes). The launcher takes the program by its Windows path; drive Z: is the host's root.
+function(add_gtest_under_wine target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "NAME;COST" "ARGS")
+    refuse_unparsed(add_gtest_under_wine)
+    if(NOT arg_NAME)
+        set(arg_NAME ${target})
+    endif()
+    if(arg_ALONE)
+        set(session)
+    else()
+        set(session TURNS SESSION --shared)
+    endif()
+    add_wine_test(${arg_NAME} COST ${arg_COST} ${session}
+                  RUNNER bash ${PROJECT_SOURCE_DIR}/harness/run-gtest.sh
+                  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:launcher>
+                          Z:$<TARGET_FILE:${target}> ${arg_ARGS})
+    if(NOT arg_ALONE)
+        set_tests_properties(${WINDOWS_ARCH}.${arg_NAME} PROPERTIES
+                             RESOURCE_LOCK ${WINDOWS_ARCH}_shared_session)
+    endif()
+endfunction()
+
+# compile_as_test_code(TARGET): the target's own sources, those in the folder that calls this,
+# compiled without optimisation: optimising test code buys nothing and costs most of the build.
+# The programs' sources compiled into a test keep their own options, and so skip the tests'
+# precompiled header, which serves only sources compiled with its own optimisation level.
+function(compile_as_test_code target)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+                   OUTPUT_VARIABLE path)
+        cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR ${path} NORMALIZE own)
+        if(NOT own)
+            set_property(SOURCE ${path} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+        elseif(NOT MSVC)
+            set_property(SOURCE ${path} PROPERTY COMPILE_OPTIONS -O0)
+        endif()
+    endforeach()
+endfunction()
+
+# add_wine_gtest(TARGET SOURCES source... [LIBRARIES library...] [COST N]): a GoogleTest program
+# built from SOURCES and linked with LIBRARIES and GoogleTest's main, with wine_test_support's
+# precompiled header and its own code compiled as test code (compile_as_test_code), registered
+# as the entry ARCH.TARGET in the shared session (add_gtest_under_wine).
+function(add_wine_gtest target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "SOURCES;LIBRARIES")
+    refuse_unparsed(add_wine_gtest)
+    add_executable(${target} ${arg_SOURCES})
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
+    target_precompile_headers(${target} REUSE_FROM wine_test_support)
+    compile_as_test_code(${target})
+    add_gtest_under_wine(${target} COST ${arg_COST})
+endfunction()
