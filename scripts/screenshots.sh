@@ -59,12 +59,12 @@ frame() {
     cp "$screen/Xvfb_screen0" "$frames/$(now_ms).xwd"
 }
 
-# animate OUT COLOURS: the program's window in the frames taken so far, as a looping GIF; each
-# frame is shown until the next one was taken, the last one until now.
+# animate OUT COLOURS WINDOW: the program's WINDOW in the frames taken so far, as a looping GIF;
+# each frame is shown until the next one was taken, the last one until now.
 animate() {
     local args=() previous='' t crop end x y w h
     end=$(now_ms)
-    read -r x y w h < <(window_geometry)
+    read -r x y w h < <(window_geometry "$3")
     crop="[${w}x${h}+${x}+${y}]"
     # The names are times of the same length, so the glob's order is theirs.
     for t in "$frames"/*.xwd "$end"; do
@@ -80,8 +80,8 @@ animate() {
     rm -f "$frames"/*
 }
 
-start_program "$build/tarvex1/tarvex1.exe" Tarvex
-import -window "$e2e_window" "$out/tarvex1.png"
+start_program "$build/tarvex1/tarvex1.exe" Tarvex pid window
+import -window "$window" "$out/tarvex1.png"
 # Ten frames a second for three seconds: the square meets an edge every two seconds at most
 # (its room is 200 world units by about 220, one unit per tick at about 100 ticks a second).
 start=$(now_ms)
@@ -91,40 +91,40 @@ for tick in $(seq 1 30); do
     left=$((start + tick * 100 - $(now_ms)))
     [ "$left" -le 0 ] || sleep "$(printf '0.%03d' "$left")"
 done
-animate "$out/tarvex1.gif" 32
-xdotool windowfocus --sync "$e2e_window" key alt+F4
-stop_program
+animate "$out/tarvex1.gif" 32 "$window"
+xdotool windowfocus --sync "$window" key alt+F4
+wait_exit "$pid" status
 
-start_program "$build/ruvane/ruvane.exe" "Robot Ruvane"
-xdotool windowfocus --sync "$e2e_window"
-press() { # press KEY COUNT
+start_program "$build/ruvane/ruvane.exe" "Robot Ruvane" pid window
+xdotool windowfocus --sync "$window"
+keys_then_pause() { # keys_then_pause KEY COUNT: COUNT presses of KEY, then a second to draw them
     for _ in $(seq 1 "$2"); do xdotool key "$1"; done
     sleep 1
 }
 # Robot menu item N (1 Cylinder, 2 Arm1, 3 Arm2) from the keyboard.
 robot() {
     xdotool key F10 Right Down
-    [ "$1" -gt 1 ] && press Down $(($1 - 1))
+    [ "$1" -gt 1 ] && keys_then_pause Down $(($1 - 1))
     xdotool key Return
     sleep 1
 }
 for part in 1 2 3; do
     name=$(sed -n "${part}p" <<<$'cylinder\narm1\narm2')
     robot "$part"
-    import -window "$e2e_window" "$out/ruvane-$name.png"
-    press Down 6
-    press Right 8
-    import -window "$e2e_window" "$out/ruvane-$name-turned.png"
+    import -window "$window" "$out/ruvane-$name.png"
+    keys_then_pause Down 6
+    keys_then_pause Right 8
+    import -window "$window" "$out/ruvane-$name-turned.png"
 done
-xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^About OpenGL\$" | head -n 1)
+xdotool windowfocus --sync "$window" key F10 Right Right Down Return
+dialog=$(find_window "About OpenGL")
 sleep 1
 import -window "$dialog" "$out/ruvane-about.png"
 xdotool windowfocus --sync "$dialog" key Return
 sleep 1
 
 # The animation: a frame after every key, with the pause a person would make.
-xdotool windowfocus --sync "$e2e_window"
+xdotool windowfocus --sync "$window"
 hold() { # hold SECONDS: a frame shown for that long
     frame
     sleep "$1"
@@ -154,7 +154,7 @@ choose 3
 turn Left 12
 turn Down 8
 sleep 1.5
-animate "$out/ruvane.gif" 32
-xdotool windowfocus --sync "$e2e_window" key alt+F4
-stop_program
+animate "$out/ruvane.gif" 32 "$window"
+xdotool windowfocus --sync "$window" key alt+F4
+wait_exit "$pid" status
 ls -l "$out"

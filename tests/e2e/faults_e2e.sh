@@ -13,7 +13,8 @@ tarvex1=$2
 ruvane=$3
 probe=$4
 probe_start "$probe"
-grey='rgb(128,128,128)'
+# Set by launch and wait_exit: each instance's launcher pid and window, an exit code.
+first_pid='' first='' second_pid='' second='' status=''
 
 answers() { # answers TITLE: how many windows of that title have a running message loop
     probe answers "$1" | sed -n 's/^answers //p'
@@ -21,6 +22,8 @@ answers() { # answers TITLE: how many windows of that title have a running messa
 
 answering() { # answering TITLE N: whether N windows of that title answer
     local answered
+    not_empty "$1" || return 1
+    numbers "$2" || return 1
     answered=$(answers "$1")
     [ "$answered" = "$2" ] && return
     echo "${answered:-no count of} \"$1\" windows answered, not $2"
@@ -66,10 +69,8 @@ resize() {
 
 # Two instances of each program on the session's display, both drawing.
 two_instances() {
-    launch "$tarvex1" Tarvex
-    first_pid=$launched_pid first=$launched_window
-    launch "$tarvex1" Tarvex
-    second_pid=$launched_pid second=$launched_window
+    launch "$tarvex1" Tarvex first_pid first
+    launch "$tarvex1" Tarvex second_pid second
     check "two tarvex1 windows open ($first, $second)" two_distinct_windows "$first" "$second"
     xdotool windowmove "$second" 400 100 2>/dev/null
     wait_for "the first tarvex1's square" drawing "$first" Tarvex red
@@ -79,31 +80,29 @@ two_instances() {
     check "the first tarvex1 draws its square" drawing "$first" Tarvex red
     check "the second tarvex1 draws its square" drawing "$second" Tarvex red
     xdotool windowfocus --sync "$second" key alt+F4
-    wait_exit "$second_pid"
-    check "Alt+F4 ends the second tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_exit "$second_pid" status
+    check "Alt+F4 ends the second tarvex1 with 0 (got $status)" equal "$status" 0
     wait_for "an answer from the first tarvex1" answering Tarvex 1
     check "the first tarvex1 still answers" answering Tarvex 1
     close_box "$first"
-    wait_exit "$first_pid"
-    check "the close box ends the first tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_exit "$first_pid" status
+    check "the close box ends the first tarvex1 with 0 (got $status)" equal "$status" 0
 
-    launch "$ruvane" "Robot Ruvane"
-    first_pid=$launched_pid first=$launched_window
-    launch "$ruvane" "Robot Ruvane"
-    second_pid=$launched_pid second=$launched_window
+    launch "$ruvane" "Robot Ruvane" first_pid first
+    launch "$ruvane" "Robot Ruvane" second_pid second
     check "two ruvane windows open ($first, $second)" two_distinct_windows "$first" "$second"
-    wait_for "the second ruvane's part" drawing "$second" "Robot Ruvane" "$grey"
+    wait_for "the second ruvane's part" drawing "$second" "Robot Ruvane" "$mid_grey"
     wait_for "an answer from both ruvane" answering "Robot Ruvane" 2
     check "both ruvane windows answer" answering "Robot Ruvane" 2
-    check "the ruvane on top draws its part" drawing "$second" "Robot Ruvane" "$grey"
+    check "the ruvane on top draws its part" drawing "$second" "Robot Ruvane" "$mid_grey"
     xdotool windowfocus --sync "$second" key F10 Down Return
-    wait_exit "$second_pid"
-    check "File / Exit ends the second ruvane with 0 (got $e2e_status)" equal "$e2e_status" 0
-    wait_for "the first ruvane's part" drawing "$first" "Robot Ruvane" "$grey"
-    check "the first ruvane draws its part" drawing "$first" "Robot Ruvane" "$grey"
+    wait_exit "$second_pid" status
+    check "File / Exit ends the second ruvane with 0 (got $status)" equal "$status" 0
+    wait_for "the first ruvane's part" drawing "$first" "Robot Ruvane" "$mid_grey"
+    check "the first ruvane draws its part" drawing "$first" "Robot Ruvane" "$mid_grey"
     xdotool windowfocus --sync "$first" key alt+F4
-    wait_exit "$first_pid"
-    check "Alt+F4 ends the first ruvane with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_exit "$first_pid" status
+    check "Alt+F4 ends the first ruvane with 0 (got $status)" equal "$status" 0
 }
 
 # Both programs on a display that gives them no OpenGL context.
@@ -117,8 +116,7 @@ no_context() {
     check "$kind: no OpenGL context for ruvane's request" \
         has_line_matching "$probed" '^ruvane .* context no'
 
-    launch "$tarvex1" Tarvex
-    first_pid=$launched_pid first=$launched_window
+    launch "$tarvex1" Tarvex first_pid first
     check "$kind: tarvex1 opens its window" found_window "$first"
     wait_for "an answer from tarvex1" answering Tarvex 1
     check "$kind: tarvex1 answers" answering Tarvex 1
@@ -127,30 +125,28 @@ no_context() {
     resize "$first" 600 200 Tarvex 1
     resize "$first" 1 1 Tarvex 1
     resize "$first" 300 500 Tarvex 1
-    launch "$tarvex1" Tarvex
-    second_pid=$launched_pid second=$launched_window
+    launch "$tarvex1" Tarvex second_pid second
     check "$kind: a second tarvex1 opens beside the first" \
         two_distinct_windows "$first" "$second"
     wait_for "an answer from both tarvex1" answering Tarvex 2
     check "$kind: both tarvex1 answer after keys and resizes" answering Tarvex 2
     xdotool windowfocus --sync "$second" key alt+F4
-    wait_exit "$second_pid"
-    check "$kind: Alt+F4 ends tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_exit "$second_pid" status
+    check "$kind: Alt+F4 ends tarvex1 with 0 (got $status)" equal "$status" 0
     close_box "$first"
-    wait_exit "$first_pid"
-    check "$kind: the close box ends tarvex1 with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_exit "$first_pid" status
+    check "$kind: the close box ends tarvex1 with 0 (got $status)" equal "$status" 0
 
-    launch "$ruvane" "Robot Ruvane"
-    first_pid=$launched_pid first=$launched_window
+    launch "$ruvane" "Robot Ruvane" first_pid first
     check "$kind: ruvane opens its window" found_window "$first"
     wait_for "an answer from ruvane" answering "Robot Ruvane" 1
     check "$kind: ruvane answers" answering "Robot Ruvane" 1
-    check "$kind: ruvane draws no part" drawing_no "$first" "Robot Ruvane" "$grey"
+    check "$kind: ruvane draws no part" drawing_no "$first" "Robot Ruvane" "$mid_grey"
     xdotool windowfocus --sync "$first" key Up Up Left Right Down Home a
     # Robot / Arm1, then Robot / Arm2, by keyboard; each command is handled once the window
     # answers again with its menu closed.
     local windows
-    windows=$(visible_windows)
+    windows=$(shown_windows)
     xdotool key F10 Right Down Down Return
     wait_for "the Robot menu closing after Arm1" menu_closed "$windows"
     xdotool key F10 Right Down Down Down Return
@@ -164,25 +160,26 @@ no_context() {
     [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" key Return
     wait_for "the About dialog closing" no_window "About OpenGL"
     check "$kind: OK closes the dialog" no_window "About OpenGL"
-    launch "$ruvane" "Robot Ruvane"
-    second_pid=$launched_pid second=$launched_window
+    launch "$ruvane" "Robot Ruvane" second_pid second
     check "$kind: a second ruvane opens beside the first" \
         two_distinct_windows "$first" "$second"
     wait_for "an answer from both ruvane" answering "Robot Ruvane" 2
     check "$kind: both ruvane answer after keys, commands and resizes" \
         answering "Robot Ruvane" 2
     close_box "$second"
-    wait_exit "$second_pid"
-    check "$kind: the close box ends ruvane with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_exit "$second_pid" status
+    check "$kind: the close box ends ruvane with 0 (got $status)" equal "$status" 0
     xdotool windowfocus --sync "$first" key F10 Down Return
-    wait_exit "$first_pid"
-    check "$kind: File / Exit ends ruvane with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_exit "$first_pid" status
+    check "$kind: File / Exit ends ruvane with 0 (got $status)" equal "$status" 0
 }
 
 # menu_closed WINDOWS: whether the shown windows are WINDOWS again (no popup menu is left) and
 # the viewer answers.
 menu_closed() {
-    [ "$(visible_windows)" = "$1" ] && answering "Robot Ruvane" 1
+    not_empty "$1" || return 1
+    [ "$(shown_windows)" = "$1" ] || { echo "other windows are shown than before"; return 1; }
+    answering "Robot Ruvane" 1
 }
 
 case "$kind" in

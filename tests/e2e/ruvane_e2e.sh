@@ -11,68 +11,71 @@ source "$(dirname "$0")/viewer_lib.sh"
 exe=$1
 probe=$2
 probe_start "$probe"
+# Set by start_program and wait_exit: the launcher's pid, the window, the exit code.
+pid='' window='' status=''
 
-# turns_and_back IMAGE: whether Down turns the part away from the picture IMAGE and Up turns it
-# back to it: the arrow keys reach the view.
+# turns_and_back WINDOW IMAGE: whether Down turns the part away from the picture IMAGE and Up
+# turns it back to it: the arrow keys reach the view.
 turns_and_back() {
-    drawn_after press Down 1 && drawn_after press Up 1 && shows_image "$1"
+    keys "$1" Down 1 && keys "$1" Up 1 && shows_image "$1" "$2"
 }
 
-start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
-xdotool windowfocus --sync "$e2e_window"
-read -r x y w h < <(window_geometry)
+start_program "$exe" "Robot Ruvane" pid window shows "$mid_grey" middle || exit 1
+xdotool windowfocus --sync "$window"
+read -r x y w h < <(window_geometry "$window")
 check "window at 50,50 (got $x,$y)" equal "$x,$y" 50,50
 check "window 400x400 outside (got ${w}x$h)" equal "${w}x$h" 400x400
 
-first=$(shot first)
-read -r cx cy cw ch < <(probe client "Robot Ruvane")
+first=$(shot "$window" first)
+client=$(probe client "Robot Ruvane")
+read -r cx cy cw ch <<<"$client"
 check "a client area below the caption and the menu bar (${cw}x$ch at $cx,$cy)" \
     greater "$cw" 350 -- greater "$cy" 30
-titles=$(menu_bar_titles "$first" | wc -l) || titles=
+titles=$(menu_bar_titles "$first" "$client" | wc -l) || titles=
 check "three titles on the menu bar (found $titles)" equal "$titles" 3
 read -r -a rim < <(rim_vertices | tr '\n' ' ')
 check "the first frame shows the 16-gon's vertices where the projection puts them" \
-    grey_at "$first" "${rim[@]}"
-check "the spokes meet at the centre" grey_at "$first" 0 0
-check "nothing beyond the cylinder" white_at "$first" 0 30 -30 0
+    grey_at "$first" "$client" "${rim[@]}"
+check "the spokes meet at the centre" grey_at "$first" "$client" 0 0
+check "nothing beyond the cylinder" white_at "$first" "$client" 0 30 -30 0
 
 # Down turns the part 5 degrees about the screen's horizontal axis: 18 presses stand it on its
 # side, its top cap now facing down the screen.
-keys Down 18
-tilted=$(shot tilted)
+keys "$window" Down 18
+tilted=$(shot "$window" tilted)
 check "after 18 x Down the cylinder lies below the centre" \
-    grey_at "$tilted" 0 -10 0 -20 -- white_at "$tilted" 0 10
+    grey_at "$tilted" "$client" 0 -10 0 -20 -- white_at "$tilted" "$client" 0 10
 # Right turns it about its own vertical axis; back up first, then 18 x Right.
-keys Up 18
-keys Right 18
-turned=$(shot turned)
+keys "$window" Up 18
+keys "$window" Right 18
+turned=$(shot "$window" turned)
 check "after 18 x Right the cylinder lies right of the centre" \
-    grey_at "$turned" 10 0 20 10 -- white_at "$turned" -10 0
+    grey_at "$turned" "$client" 10 0 20 10 -- white_at "$turned" "$client" -10 0
 
 # Robot / Arm1 with the keyboard: F10 opens the menu bar on File, Right moves to Robot, Down
 # opens it on Cylinder, Down again reaches Arm1.
-drawn_after xdotool windowfocus --sync "$e2e_window" key F10 Right Down Down Return
-arm1=$(shot arm1)
+drawn_after "$window" xdotool windowfocus --sync "$window" key F10 Right Down Down Return
+arm1=$(shot "$window" arm1)
 check "Robot / Arm1 by keyboard shows Arm1 at its first view" \
-    grey_at "$arm1" -70 0 15 0 -- white_at "$arm1" 0 20 -78 0
+    grey_at "$arm1" "$client" -70 0 15 0 -- white_at "$arm1" "$client" 0 20 -78 0
 
 # Robot / Arm2 with the mouse: the popup is a window of its own, three items high.
-read -r rx ry < <(menu_bar_item "$first" 2)
-before=$(visible_windows)
-xdotool mousemove --window "$e2e_window" "$rx" "$ry" click 1
+read -r rx ry < <(menu_bar_item "$first" "$client" 2)
+before=$(shown_windows)
+xdotool mousemove --window "$window" "$rx" "$ry" click 1
 popup=$(new_window "$before")
 check "clicking \"Robot\" opens its popup" found_window "$popup"
-read -r px py pw ph < <(e2e_window=$popup window_geometry)
-drawn_after xdotool mousemove $((px + pw / 2)) $((py + ph * 5 / 6)) click 1
-arm2=$(shot arm2)
+read -r px py pw ph < <(window_geometry "$popup")
+drawn_after "$window" xdotool mousemove $((px + pw / 2)) $((py + ph * 5 / 6)) click 1
+arm2=$(shot "$window" arm2)
 check "Robot / Arm2 by mouse shows Arm2 at its first view" \
-    grey_at "$arm2" -50 0 10 0 -- white_at "$arm2" -60 0 -70 0
+    grey_at "$arm2" "$client" -50 0 10 0 -- white_at "$arm2" "$client" -60 0 -70 0
 
 # Escape with a menu open: the first closes the popup, the second leaves the menu bar, and the
 # view is as it was; the arrow keys turn the part again, the menu no longer takes them.
-no_menu=$(shot no-menu)
-before=$(visible_windows)
-xdotool windowfocus --sync "$e2e_window" key F10 Down
+no_menu=$(shot "$window" no-menu)
+before=$(shown_windows)
+xdotool windowfocus --sync "$window" key F10 Down
 popup=$(new_window "$before")
 check "F10, Down opens the File popup" found_window "$popup"
 if [ -n "$popup" ]; then
@@ -80,16 +83,18 @@ if [ -n "$popup" ]; then
     wait_for "the popup closing" gone "$popup"
     check "Escape closes the popup" gone "$popup"
     xdotool key Escape
-    wait_for "the picture from before the menu" shows_image "$no_menu"
-    check "a second Escape leaves the menu and the view as they were" shows_image "$no_menu"
-    check "the arrow keys turn the part after the menu" turns_and_back "$no_menu"
+    wait_for "the picture from before the menu" shows_image "$window" "$no_menu"
+    check "a second Escape leaves the menu and the view as they were" \
+        shows_image "$window" "$no_menu"
+    check "the arrow keys turn the part after the menu" turns_and_back "$window" "$no_menu"
 fi
 
 # Help / About from the keyboard: F10 on File, Right twice to Help.
-xdotool windowfocus --sync "$e2e_window" key F10 Right Right Down Return
+xdotool windowfocus --sync "$window" key F10 Right Right Down Return
 dialog=$(find_window "About OpenGL")
 check "Help / About opens \"About OpenGL\"" found_window "$dialog"
-probe_about
+probed=$(about_dialog_controls)
+renderer=$(about_renderer "$probed")
 check "the dialog shows the renderer's own string ($renderer)" \
     not_empty "$renderer" -- has_line "$probed" "1001: $renderer"
 check "the dialog lists the no-error text first" has_line "$probed" "1007: no error"
@@ -101,7 +106,7 @@ check "OK closes the dialog" no_window "About OpenGL"
 # Help / About by its mnemonics, then closed by the dialog's keys: Return presses its default
 # button, Alt+F4 its close box. NAME=KEYS, the keys as xdotool names them.
 for way in "Return=Return" "Alt+F4=alt+F4"; do
-    xdotool windowfocus --sync "$e2e_window" key alt+h a
+    xdotool windowfocus --sync "$window" key alt+h a
     dialog=$(find_window "About OpenGL")
     check "Alt+H, A opens \"About OpenGL\" (to be closed with ${way%%=*})" found_window "$dialog"
     # Nothing to close: the next opening would wait as long again for nothing.
@@ -114,23 +119,23 @@ for way in "Return=Return" "Alt+F4=alt+F4"; do
 done
 
 # File / Exit from the keyboard.
-xdotool windowfocus --sync "$e2e_window" key F10 Down Return
-stop_program
-check "File / Exit ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+xdotool windowfocus --sync "$window" key F10 Down Return
+wait_exit "$pid" status
+check "File / Exit ends the process with 0 (got $status)" equal "$status" 0
 
-start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
-close_box "$e2e_window"
-stop_program
-check "the close box ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+start_program "$exe" "Robot Ruvane" pid window shows "$mid_grey" middle || exit 1
+close_box "$window"
+wait_exit "$pid" status
+check "the close box ends the process with 0 (got $status)" equal "$status" 0
 
 # Out by the keys a Windows user presses, each way in an instance of its own: Alt+F4, File / Exit
 # by its mnemonics, and the system menu's Close. NAME=KEYS, the keys as xdotool names them.
 for way in "Alt+F4=alt+F4" "Alt+F, X=alt+f x" "Alt+Space, C=alt+space c"; do
     read -r -a way_keys <<<"${way#*=}"
-    start_program "$exe" "Robot Ruvane" shows "$grey" middle || exit 1
-    xdotool windowfocus --sync "$e2e_window" key "${way_keys[@]}"
-    stop_program
-    check "${way%%=*} ends the process with 0 (got $e2e_status)" equal "$e2e_status" 0
+    start_program "$exe" "Robot Ruvane" pid window shows "$mid_grey" middle || exit 1
+    xdotool windowfocus --sync "$window" key "${way_keys[@]}"
+    wait_exit "$pid" status
+    check "${way%%=*} ends the process with 0 (got $status)" equal "$status" 0
 done
 
 check_summary

@@ -1,63 +1,88 @@
 # shellcheck shell=bash
-# Sourced by the end-to-end tests of ruvane.exe: where the viewer's projection puts a model
-# point, whether the outline passes there, where the menu bar's titles are, key presses, and
-# whether a popup is gone or a picture is back.
-# The client area's place in the X window is read into cx, cy, cw and ch first.
+# shellcheck disable=SC2154 # e2e_wait_limit, a setting of e2e_lib.sh
+# Sourced by the end-to-end tests of ruvane.exe, after e2e_lib.sh: where the viewer's projection
+# puts a model point, whether the outline passes there, where the menu bar's titles are, key
+# presses, and the About dialog's controls. A CLIENT argument is the client area's place in the
+# X window, "LEFT TOP WIDTH HEIGHT" in pixels, as the window probe's `client` request prints it.
+#   to_pixel CLIENT X Y                   "column row" of model point (X, Y)
+#   rim_vertices                          the cylinder's 16 rim vertices, "x y" a line
+#   grey_at IMAGE CLIENT X Y [X Y]...     condition: the outline passes each model point
+#   white_at IMAGE CLIENT X Y [X Y]...    condition: all white around each model point
+#   menu_bar_titles IMAGE CLIENT          "x y" of the middle of each menu bar title, a line each
+#   menu_bar_item IMAGE CLIENT N          "x y" of the Nth title
+#   press_key KEY COUNT                   COUNT presses of KEY
+#   keys WINDOW KEY COUNT                 press_key, and the frame the presses lead to
+#   about_dialog_controls                 the About dialog's controls, once filled in
+#   about_renderer CONTROLS               the probe's own GL_RENDERER string among them
 
-# The viewer's grey, in which it draws the outlines.
-# shellcheck disable=SC2034 # for the tests that source this
-grey='rgb(128,128,128)'
+# client_area CLIENT: whether CLIENT is four integers, a width and a height above 0.
+client_area() {
+    local left top width height extra
+    read -r left top width height extra <<<"$1"
+    if [ -n "$extra" ] || ! numbers "$left" "$top" "$width" "$height" >/dev/null ||
+        [ "$width" -le 0 ] || [ "$height" -le 0 ]; then
+        echo "no client area to place the points in (\"$1\")"
+        return 1
+    fi
+}
 
-# Model point (x, y) to window pixels, under the viewer's projection: 200 units along the
-# client area's shorter side, the origin at its centre.
-to_pixel() { # to_pixel X Y -> "column row" in window coordinates
-    # shellcheck disable=SC2154 # the client area, read by the test that sources this
-    awk -v x="$1" -v y="$2" -v cw="$cw" -v ch="$ch" -v cx="$cx" -v cy="$cy" 'BEGIN {
+# to_pixel CLIENT X Y: "column row" in window coordinates of model point (X, Y) under the
+# viewer's projection: 200 units along the client area's shorter side, the origin at its centre.
+to_pixel() {
+    local cx cy cw ch
+    read -r cx cy cw ch <<<"$1"
+    awk -v x="$2" -v y="$3" -v cw="$cw" -v ch="$ch" -v cx="$cx" -v cy="$cy" 'BEGIN {
         s = (cw < ch ? cw : ch) / 200.0
         printf "%d %d\n", cx + cw / 2.0 + x * s, cy + ch / 2.0 - y * s }'
 }
-# The cylinder's 16 rim vertices, 20 units from the axis, from the top clockwise.
+
+# rim_vertices: the cylinder's 16 rim vertices, 20 units from the axis, from the top clockwise.
 rim_vertices() {
     awk 'BEGIN { step = 0.39268749952316284; for (k = 0; k < 16; ++k)
         printf "%.6f %.6f\n", 20 * sin(k * step), 20 * cos(k * step) }'
 }
-# grey_at IMAGE X Y [X Y]...: whether the outline passes each model point (X, Y), a grey pixel
-# within 2 pixels of it; names each point where it does not.
+
+# grey_at IMAGE CLIENT X Y [X Y]...: whether the outline passes each model point (X, Y), a grey
+# pixel within 2 pixels of it; names each point where it does not.
 grey_at() {
     at_points grey_near "grey within 2 pixels" "$@"
 }
-# white_at IMAGE X Y [X Y]...: whether the 5x5 pixels around each model point are white.
+
+# white_at IMAGE CLIENT X Y [X Y]...: whether the 5x5 pixels around each model point are white.
 white_at() {
     at_points white_around "all white around" "$@"
 }
-# at_points TEST WHAT IMAGE X Y [X Y]...: TEST IMAGE COLUMN ROW at each model point's pixel.
+
+# at_points TEST WHAT IMAGE CLIENT X Y [X Y]...: TEST IMAGE COLUMN ROW at each model point's
+# pixel.
 at_points() {
-    local test=$1 what=$2 image=$3 column row all=0
-    shift 3
+    local test=$1 what=$2 image=$3 client=$4 column row all=0
+    shift 4
     image_file "$image" || return 1
-    if ! numbers "$cx" "$cy" "$cw" "$ch" >/dev/null; then
-        echo "no client area to place the points in (\"$cw\"x\"$ch\" at \"$cx\",\"$cy\")"
-        return 1
-    fi
+    client_area "$client" || return 1
     [ $# -gt 0 ] && [ $(($# % 2)) = 0 ] || { echo "no pairs of coordinates: $*"; return 1; }
     while [ $# -gt 0 ]; do
-        read -r column row < <(to_pixel "$1" "$2")
+        read -r column row < <(to_pixel "$client" "$1" "$2")
         "$test" "$image" "$column" "$row" ||
             { echo "not $what model point ($1, $2), pixel ($column, $row)"; all=1; }
         shift 2
     done
     return $all
 }
-# menu_bar_item IMAGE N: "x y" of the middle of the menu bar's Nth title, found as the Nth run
-# of columns with dark (text) pixels in the menu bar just above the client area.
+
+# menu_bar_item IMAGE CLIENT N: "x y" of the middle of the menu bar's Nth title.
 menu_bar_item() {
-    menu_bar_titles "$1" | sed -n "$2p"
+    menu_bar_titles "$1" "$2" | sed -n "$3p"
 }
-# menu_bar_titles IMAGE: "x y" of the middle of each title of the menu bar, a line each; nothing
-# when there is no image or the client area was not measured.
+
+# menu_bar_titles IMAGE CLIENT: "x y" of the middle of each title of the menu bar, a line each,
+# found as runs of columns with dark (text) pixels in the menu bar just above the client area;
+# nothing when there is no image or no client area.
 menu_bar_titles() {
+    local cx cy cw ch
     image_file "$1" >&2 || return 1
-    numbers "$cx" "$cy" "$cw" "$ch" >&2 || return 1
+    client_area "$2" >&2 || return 1
+    read -r cx cy cw ch <<<"$2"
     convert "$1" -alpha off -crop "${cw}x12+$cx+$((cy - 16))" +repage -colorspace gray txt:- |
         awk -F'[,: ()]+' -v cx="$cx" -v y=$((cy - 10)) '
             NR > 1 && $4 < 100 { dark[$1] = 1; if ($1 > last) last = $1 }
@@ -72,33 +97,39 @@ menu_bar_titles() {
                 for (n = 1; n <= run; ++n) printf "%d %d\n", cx + (start[n] + end[n]) / 2, y
             }'
 }
-# keys KEY COUNT: COUNT presses of KEY, one at a time, and the frame they lead to.
-keys() {
-    drawn_after press "$@"
-}
-press() {
+
+press_key() { # press_key KEY COUNT: COUNT presses of KEY, one at a time, to the focused window
     local _
     for _ in $(seq 1 "$2"); do
         xdotool key "$1"
     done
 }
-gone() { # gone WINDOW: whether that X window is no longer shown
-    ! visible_windows | grep -qx "$1"
+
+keys() { # keys WINDOW KEY COUNT: press_key KEY COUNT, and the window's frame they lead to
+    drawn_after "$1" press_key "$2" "$3"
 }
-# shows_image IMAGE: whether the program's window shows that screenshot's picture, pixel for
-# pixel; silent, for the waits that poll it.
-shows_image() {
-    local now
-    image_file "$1" >/dev/null && now=$(shot shown 2>/dev/null) && same_picture "$1" "$now"
+
+# about_dialog_controls: prints the About dialog's controls as the window probe reads them, once
+# the dialog has filled them in (its renderer line is there); what it read last when that does
+# not happen within e2e_wait_limit, and it fails.
+about_dialog_controls() {
+    local controls='' filled=0
+    wait_until "$e2e_wait_limit" "a filled-in About dialog" about_probed controls || filled=1
+    echo "$controls"
+    return $filled
 }
-# probe_about: the About dialog's controls as the window probe reads them, into `probed`,
-# once the dialog has filled them in; `renderer` is the probe's own GL_RENDERER string.
-probe_about() {
-    wait_for "a filled-in About dialog" about_probed
-    # shellcheck disable=SC2034 # read by the tests
-    renderer=$(sed -n 's/^probe GL_RENDERER: //p' <<<"$probed")
-}
+
+# about_probed VARIABLE: the probe's reading of the About dialog into VARIABLE; holds when it
+# has the probe's own GL_RENDERER line.
 about_probed() {
-    probed=$(probe dialog "About OpenGL")
-    grep -q '^probe GL_RENDERER: ' <<<"$probed"
+    local answer
+    answer=$(probe dialog "About OpenGL")
+    printf -v "$1" '%s' "$answer"
+    grep -q '^probe GL_RENDERER: ' <<<"$answer" ||
+        { echo "no GL_RENDERER line in the probe's reading:"; text_lines "$answer"; return 1; }
+}
+
+# about_renderer CONTROLS: the probe's own GL_RENDERER string, from about_dialog_controls.
+about_renderer() {
+    sed -n 's/^probe GL_RENDERER: //p' <<<"$1"
 }

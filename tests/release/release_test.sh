@@ -15,39 +15,41 @@
 # failures, which the first form adds to its own.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tests/e2e/e2e_lib.sh
-source "$root/tests/e2e/e2e_lib.sh"
 
 # run_unpacked ARCH PROGRAM TITLE COLOUR: starts the program from its unpacked folder, waits for
 # its window and its first frame in COLOUR, closes it with Alt+F4 through the window manager
 # and checks the exit code.
 run_unpacked() {
-    local window
+    local pid window status
     # The launcher starts it in the folder it runs in, as a user's double click does.
     cd "$unpacked/$1" || return 1
-    launch "$PWD/$2.exe" "$3"
+    launch "$PWD/$2.exe" "$3" pid window
     cd - >/dev/null || return 1
-    window=$launched_window
     check "$1/$2.exe opens its window titled \"$3\"" found_window "$window"
     if [ -n "$window" ]; then
         check "$1/$2.exe draws its first frame" \
             wait_for "a first frame of $1/$2.exe" shows "$window" "$4" middle
         xdotool windowactivate --sync "$window" key alt+F4
     fi
-    wait_exit "$launched_pid"
-    check "$1/$2.exe ends with 0 (got $e2e_status)" equal "$e2e_status" 0
+    wait_exit "$pid" status
+    check "$1/$2.exe ends with 0 (got $status)" equal "$status" 0
 }
 
 if [ "${1:-}" = --unpacked ]; then
+    # shellcheck source=tests/e2e/e2e_lib.sh
+    source "$root/tests/e2e/e2e_lib.sh"
     unpacked=$3
     run_unpacked "$2" tarvex1 Tarvex red
-    run_unpacked "$2" ruvane "Robot Ruvane" 'rgb(128,128,128)'
+    run_unpacked "$2" ruvane "Robot Ruvane" "$mid_grey"
     check_summary
     exit
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$e2e_shots"' EXIT
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/shots"
+# shellcheck source=tests/e2e/e2e_lib.sh
+E2E_SHOTS=$work/shots source "$root/tests/e2e/e2e_lib.sh"
 
 # The second build, in the background: a clone of the commit with the work tree's changes on
 # top, so that a test run before a commit compares the same sources.
@@ -126,6 +128,7 @@ for arch in win32 win64; do
         --desktop --window-manager --fresh -- \
         bash "$0" --unpacked "$arch" "$unpacked" >"$work/$arch-run.log" 2>&1 &
     session[$arch]=$!
+    expect_counts_of "the $arch session"
 done
 for arch in win32 win64; do
     status=0

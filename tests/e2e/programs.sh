@@ -1,0 +1,147 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # e2e_wait_limit and e2e_shots, settings of e2e_lib.sh
+# Part of the end-to-end library (sourced by e2e_lib.sh): Windows programs started under Wine and
+# the launcher (tests/e2e/launcher.cpp), their windows, and their exit codes. Owns the launched
+# processes' output (e2e_launch_logs, in e2e_shots) and the Unix processes whose windows launch
+# has handed out (e2e_claimed_owners); ends only processes it started. Why exit codes come from
+# the launcher, and why a start is tried twice: docs/testing.md, "Starting a program".
+#   launch EXE TITLE PID_VAR WINDOW_VAR
+#                      one more instance, and its new window titled TITLE
+#   start_program EXE TITLE PID_VAR WINDOW_VAR [CONDITION ARGS...]
+#                      launch, and wait for its first frame; a failure when it shows no window
+#   wait_exit PID STATUS_VAR
+#                      the exit code of a process that launch started, once it ended
+#   exit_code_of PID   the exit code its launcher printed, or how it ended without one
+#   windows_path FILE  the file's Windows path, on drive Z:
+
+# The Wine loader of the session's architecture, and the launcher that starts the programs and
+# prints their exit codes (built in the Windows trees).
+wine=${WINE_SESSION_LOADER:-wine}
+e2e_launcher=${E2E_LAUNCHER:-}
+# Each launched process's output, by its pid, where its exit code is read from.
+declare -gA e2e_launch_logs=()
+# The Unix processes whose windows launch has handed out. A window is told by its process,
+# since Wine may unmap a program's window for a moment while it sets up its context.
+declare -gA e2e_claimed_owners=()
+
+# launch EXE TITLE PID_VAR WINDOW_VAR: starts one more instance of a program under the launcher
+# and waits up to e2e_wait_limit for a window of that title that was not shown before and whose
+# process no earlier launch handed out; sets PID_VAR to the launcher's pid and WINDOW_VAR to the
+# window (empty, and it fails, when none came). An instance that ends first is not waited for:
+# the output says how it ended and what the launcher and Wine wrote, Wine's errors among it. One
+# still running without a window is ended and started once more.
+launch() {
+    local launch_before launch_pid='' launch_window='' launch_attempt launch_said launch_owner
+    if [ -z "$e2e_launcher" ]; then
+        count_failure "launch: no launcher to start \"$1\" with (E2E_LAUNCHER is not set)"
+        printf -v "$3" '%s' ''
+        printf -v "$4" '%s' ''
+        return 1
+    fi
+    launch_before=$(shown_windows "$2")
+    for launch_attempt in 1 2; do
+        launch_said=$(mktemp -p "$e2e_shots" launch-XXXXXX)
+        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$e2e_launcher" "$(windows_path "$1")" \
+            </dev/null >"$launch_said" 2>&1 &
+        launch_pid=$!
+        e2e_launch_logs[$launch_pid]=$launch_said
+        wait_until "$e2e_wait_limit" "a new window titled \"$2\" (attempt $launch_attempt)" \
+            window_or_end launch_window "$2" "$launch_before" "$launch_pid" || launch_window=''
+        [ -z "$launch_window" ] || break
+        if ! kill -0 "$launch_pid" 2>/dev/null; then
+            echo "note: $(basename "$1") ended with $(exit_code_of "$launch_pid") before a window" \
+                "titled \"$2\" was shown"
+            sed 's/^/    wine: /' "$launch_said" | tail -n 20
+            break
+        fi
+        echo "note: no new window titled \"$2\" within $e2e_wait_limit s (attempt $launch_attempt)"
+        # The newest instance is the one just started; the launcher ends with it.
+        pkill -n -f -- "$(basename "$1")"
+        wait "$launch_pid" 2>/dev/null
+    done
+    printf -v "$3" '%s' "$launch_pid"
+    printf -v "$4" '%s' "$launch_window"
+    [ -n "$launch_window" ] || return 1
+    launch_owner=$(window_pid "$launch_window")
+    [ -z "$launch_owner" ] || e2e_claimed_owners[$launch_owner]=claimed
+}
+
+# window_or_end WINDOW_VAR TITLE BEFORE PID: holds when a new window of that title is shown,
+# setting WINDOW_VAR to it (see unclaimed_window), or when the process PID has ended.
+window_or_end() {
+    local found
+    found=$(unclaimed_window "$2" "$3")
+    printf -v "$1" '%s' "$found"
+    [ -z "$found" ] || return 0
+    kill -0 "$4" 2>/dev/null || return 0
+    echo "no new window titled \"$2\" yet; its process $4 runs"
+    return 1
+}
+
+# unclaimed_window TITLE BEFORE: prints a shown window of that title that is neither in BEFORE
+# nor owned by a process whose window launch has handed out already.
+unclaimed_window() {
+    local window owner
+    for window in $(comm -13 <(echo "$2") <(shown_windows "$1")); do
+        owner=$(window_pid "$window")
+        [ -n "$owner" ] || continue
+        [ -n "${e2e_claimed_owners[$owner]:-}" ] || { echo "$window"; return 0; }
+    done
+}
+
+# start_program EXE TITLE PID_VAR WINDOW_VAR [CONDITION ARGS...]: launch, for the program a test
+# drives, then waits until its first frame has reached the screen: until CONDITION WINDOW
+# ARGS... holds (by default, has_picture). A program that shows no window is a failure, counted.
+start_program() {
+    local start_exe=$1 start_title=$2 start_pid start_window
+    shift 2
+    [ $# -gt 2 ] || set -- "$1" "$2" has_picture
+    refuse_condition start_program "$3" || return 1
+    launch "$start_exe" "$start_title" start_pid start_window
+    printf -v "$1" '%s' "$start_pid"
+    printf -v "$2" '%s' "$start_window"
+    if [ -z "$start_window" ]; then
+        count_failure "no window titled \"$start_title\""
+        return 1
+    fi
+    wait_for "a first frame in the \"$start_title\" window (${*:3})" "$3" "$start_window" "${@:4}"
+}
+
+# wait_exit PID STATUS_VAR: waits up to e2e_wait_limit for a process that launch started to end
+# and sets STATUS_VAR to the program's exit code (exit_code_of), or to "timeout" when it did not
+# end, which it is then made to. Not in a subshell: only this shell can wait for its children.
+wait_exit() {
+    if ! wait_until "$e2e_wait_limit" "the end of process $1" process_ended "$1"; then
+        kill "$1" 2>/dev/null
+        printf -v "$2" '%s' timeout
+        return
+    fi
+    printf -v "$2" '%s' "$(exit_code_of "$1")"
+}
+
+process_ended() { # process_ended PID: whether the process has ended
+    ! kill -0 "$1" 2>/dev/null || { echo "process $1 runs"; return 1; }
+}
+
+# exit_code_of PID: the exit code that the launcher of that process printed, or, when it printed
+# none, "no exit code" and how its process ended.
+exit_code_of() {
+    local code status
+    [ -n "$1" ] || { echo "no exit code (no process was started)"; return; }
+    code=$(sed -n 's/^launcher: exit \([0-9][0-9]*\)\r\{0,1\}$/\1/p' \
+        "${e2e_launch_logs[$1]:-/dev/null}" | tail -n 1)
+    if [ -n "$code" ]; then
+        echo "$code"
+        return
+    fi
+    wait "$1" 2>/dev/null
+    status=$?
+    echo "no exit code (the launcher's process ended with $status)"
+}
+
+# windows_path FILE: the file's Windows path, on drive Z:, which is the host's root.
+windows_path() {
+    local path
+    path=$(realpath -m -- "$1")
+    echo "Z:${path//\//\\}"
+}

@@ -1,0 +1,39 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # e2e_wait_limit, of e2e_lib.sh, and wine, of programs.sh
+# Part of the end-to-end library (sourced by e2e_lib.sh): the window probe
+# (tests/e2e/window_probe.cpp), one instance for the whole test, since under qemu-user every
+# Wine process costs a second or more of CPU to start, answering requests on a pair of pipes.
+# Owns the pipes' descriptors, e2e_probe_in and e2e_probe_out.
+#   probe_start PROBE.EXE   starts the probe; it ends when the test's shell does, which closes
+#                           its input
+#   probe REQUEST...        the probe's answer to one request, and its exit code
+
+e2e_probe_in=
+e2e_probe_out=
+
+# probe_start PROBE.EXE: starts the window probe for the test's requests to `probe`.
+probe_start() {
+    local pipes
+    pipes=$(mktemp -d)
+    mkfifo "$pipes/in" "$pipes/out"
+    "$wine" "$1" serve <"$pipes/in" >"$pipes/out" 2>/dev/null &
+    exec {e2e_probe_in}>"$pipes/in" {e2e_probe_out}<"$pipes/out"
+    rm -rf "$pipes"
+}
+
+# probe REQUEST...: the probe's answer to one request, as `window_probe REQUEST...` would print
+# it, and its exit code; fails too when no answer comes within e2e_wait_limit.
+probe() {
+    local line
+    [ -n "$e2e_probe_in" ] || { echo "probe: probe_start was not called" >&2; return 1; }
+    printf '%s\n' "$*" >&"$e2e_probe_in" || return 1
+    while IFS= read -r -t "$e2e_wait_limit" line <&"$e2e_probe_out"; do
+        line=${line%$'\r'}
+        case $line in
+        "probe status "*) return "${line#probe status }" ;;
+        esac
+        printf '%s\n' "$line"
+    done
+    echo "probe: no answer to \"$*\"" >&2
+    return 1
+}

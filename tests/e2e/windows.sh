@@ -1,0 +1,90 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # e2e_wait_limit, a setting of e2e_lib.sh
+# Part of the end-to-end library (sourced by e2e_lib.sh): the X windows of the session's display,
+# found by their titles, awaited, measured and clicked, with xdotool, xprop and xwininfo. Waits
+# through wait_until within e2e_wait_limit; touches no window but the ones it is given.
+#   shown_windows [TITLE]     the ids of the shown windows (of that title), sorted, one a line
+#   find_window TITLE         the id of a shown window of that title, once there is one
+#   new_window BEFORE         the id of the first shown window not in BEFORE, once there is one
+#   no_window TITLE, gone WINDOW
+#                             conditions: no window of that title shown; that window not shown
+#   window_pid WINDOW         the Unix process that owns the window, as Wine records it
+#   window_geometry WINDOW, absolute_geometry WINDOW
+#                             "x y width height" of the window
+#   close_box WINDOW          a click on the close box of its caption
+
+# shown_windows [TITLE]: prints the ids of the shown X windows, of that title when one is given,
+# sorted; none is no failure, for the scripts that run with errexit.
+shown_windows() {
+    local name=''
+    [ $# -eq 0 ] || name="^$1\$"
+    { xdotool search --onlyvisible --name "$name" 2>/dev/null || true; } | sort
+}
+
+# find_window TITLE: prints the id of a shown X window of that title, waiting up to
+# e2e_wait_limit; fails when none is shown by then. It polls instead of xdotool's --sync, which
+# ends with an X error when a window it examines is destroyed meanwhile, as Wine's short-lived
+# windows are.
+find_window() {
+    local found=''
+    wait_until "$e2e_wait_limit" "a window titled \"$1\"" first_of found shown_windows "$1" &&
+        echo "$found"
+}
+
+# new_window BEFORE: prints the first shown window that is not in BEFORE (ids, one a line, as
+# shown_windows prints them), waiting up to e2e_wait_limit for one.
+new_window() {
+    local found=''
+    wait_until "$e2e_wait_limit" "a new window" first_of found windows_not_in "$1" &&
+        echo "$found"
+}
+
+# windows_not_in BEFORE: the shown windows that are not in BEFORE.
+windows_not_in() {
+    comm -13 <(echo "$1") <(shown_windows)
+}
+
+# first_of VARIABLE COMMAND...: sets VARIABLE to the first line that COMMAND prints; holds when
+# there is one.
+first_of() {
+    local first_of_line
+    first_of_line=$("${@:2}" | head -n 1)
+    printf -v "$1" '%s' "$first_of_line"
+    [ -n "$first_of_line" ] || { echo "none yet: $(quoted "${@:2}") printed nothing"; return 1; }
+}
+
+no_window() { # no_window TITLE: whether no window of that title is shown
+    not_empty "$1" || return 1
+    local found
+    found=$(shown_windows "$1")
+    [ -z "$found" ] || { echo "shown: a window titled \"$1\" (${found//$'\n'/ })"; return 1; }
+}
+
+gone() { # gone WINDOW: whether that X window, a window id, is not shown
+    found_window "$1" || return 1
+    ! shown_windows | grep -qx "$1" || { echo "the window $1 is still shown"; return 1; }
+}
+
+window_pid() { # window_pid WINDOW: the Unix process that owns the X window, as Wine records it
+    xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p'
+}
+
+# window_geometry WINDOW: prints "x y width height" of the X window, as xdotool gives it.
+window_geometry() {
+    xdotool getwindowgeometry --shell "$1" |
+        awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# absolute_geometry WINDOW: prints "x y width height" of an X window on the screen. Unlike
+# xdotool's geometry it stays right for a window that a window manager has reparented.
+absolute_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}'
+}
+
+# close_box WINDOW: a click on the close box of the caption, top right.
+close_box() {
+    local width
+    width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
+    xdotool mousemove --window "$1" $((width - 10)) 11 click 1
+}
