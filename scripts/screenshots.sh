@@ -81,7 +81,7 @@ animate() {
 }
 
 start_program "$build/tarvex1/tarvex1.exe" Tarvex pid window
-import -window "$window" "$out/tarvex1.png"
+grab "$window" "$out/tarvex1.png"
 # Ten frames a second for three seconds: the square meets an edge every two seconds at most
 # (its room is 200 world units by about 220, one unit per tick at about 100 ticks a second).
 start=$(now_ms)
@@ -111,15 +111,15 @@ robot() {
 for part in 1 2 3; do
     name=$(sed -n "${part}p" <<<$'cylinder\narm1\narm2')
     robot "$part"
-    import -window "$window" "$out/ruvane-$name.png"
+    grab "$window" "$out/ruvane-$name.png"
     keys_then_pause Down 6
     keys_then_pause Right 8
-    import -window "$window" "$out/ruvane-$name-turned.png"
+    grab "$window" "$out/ruvane-$name-turned.png"
 done
 xdotool windowfocus --sync "$window" key F10 Right Right Down Return
 dialog=$(find_window "About OpenGL")
 sleep 1
-import -window "$dialog" "$out/ruvane-about.png"
+grab "$dialog" "$out/ruvane-about.png"
 xdotool windowfocus --sync "$dialog" key Return
 sleep 1
 
