@@ -1,7 +1,7 @@
 // A stand-in for tarvex1 whose exit code does not fit a Unix status, for the tests of
 // scripts/run.sh: a blue window titled "Tarvex" that ends the program with exit code 259 once it
-// is closed. 259 ends a Unix process with status 3, so a command that reported Wine's status
-// instead of the launcher's line would say 3.
+// is closed. A command that reported the Unix status of Wine's process instead of the
+// launcher's line would say 0, the launcher's own, or 3, 259 cut to a byte.
 #include <windows.h>
 
 namespace {
