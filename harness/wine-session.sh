@@ -30,6 +30,8 @@
 # Starting again replaces the session; stop is safe to call more than once and runs on exit.
 
 wine_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=harness/namespaces.sh
+source "$wine_session_dir/namespaces.sh"
 wine_session_root=${WINE_SESSION_ROOT:-$(dirname "$wine_session_dir")/build/wine}
 export WINE_SESSION_ARCH=${WINE_SESSION_ARCH:-win32}
 export WINEARCH=$WINE_SESSION_ARCH
@@ -59,16 +61,10 @@ export WINE_SESSION_LOADER
 # start, which costs about 0.7 s of CPU under qemu-user.
 export WINE_SESSION_SYSTEM32='C:\windows\system32'
 
-# Whether this session's Windows code runs under qemu-user: 32-bit code on a kernel that cannot
-# execute i386, where the set-up registered the emulator. WINE_SESSION_EMULATED carries the
-# answer into a namespace whose /proc has no binfmt_misc.
+# Whether this session's Windows code runs under qemu-user: 32-bit code where i386_emulated
+# (harness/namespaces.sh) says so.
 wine_session_emulated() {
-    [ "$WINE_SESSION_ARCH" = win32 ] || return 1
-    case "${WINE_SESSION_EMULATED:-}" in
-    yes) return 0 ;;
-    no) return 1 ;;
-    esac
-    grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
+    [ "$WINE_SESSION_ARCH" = win32 ] && i386_emulated
 }
 
 # wine_session_xvfb ARGS...: an Xvfb display; sets DISPLAY. Xvfb picks the number itself and
