@@ -61,7 +61,8 @@ unset WITH_WINE_NAMESPACE
 wine_session_begin --xvfb "${options[@]}"
 status=0
 "$@" || status=$?
-wine_session_stop
+# A prefix that stays busy is said, and goes with the namespace: the verdict is the command's.
+wine_session_stop || true
 # The user and system time of this shell's children, in clock ticks of 10 ms: every process of
 # the session, which the namespace's first process reaps.
 read -r -a stat <"/proc/$$/stat"
