@@ -11,9 +11,8 @@
 #     --beside    each start happens while another instance of the same program has its window
 #                 open, as when the tests start a second instance
 #     --emulated  32-bit code runs under qemu-user even where the kernel runs i386 itself, as
-#                 on the machines that cannot: the run moves into a user namespace of its own
-#                 with its own binfmt_misc (Linux 6.7 or later), where qemu-i386 is registered
-#                 as the set-up registers it; nothing changes outside that namespace
+#                 on the machines that cannot: the run's namespaces get a user namespace with
+#                 its own binfmt_misc (run_in_namespaces --emulated, harness/namespaces.sh)
 #     --hold      a process stays on the session's desktop for the whole run, so that Wine
 #                 does not close the desktop, and end its explorer.exe, after each program
 #     --gap       each start waits a random 0 to 1.2 s after the last one ended, when Wine
@@ -53,15 +52,14 @@ for arg in "$@"; do
     esac
 done
 
-if [ $emulated = yes ]; then
-    if [ -z "${START_RATE_NAMESPACE:-}" ]; then
-        exec unshare --user --map-root-user --mount env START_RATE_NAMESPACE=1 \
-            "$repo/bench/start_rate.sh" "$@"
-    fi
-    binfmt=/proc/sys/fs/binfmt_misc
-    mount -t binfmt_misc binfmt_misc "$binfmt" || exit 1
-    # The set-up's entry (harness/qemu-i386.binfmt).
-    cat "$repo/harness/qemu-i386.binfmt" >"$binfmt/register" || exit 1
+# The run's own namespaces (harness/namespaces.sh): nothing it starts outlives it, and with
+# --emulated a binfmt_misc of its own where qemu-i386 is registered.
+if [ -z "${START_RATE_NAMESPACE:-}" ]; then
+    # shellcheck source=harness/namespaces.sh
+    source harness/namespaces.sh
+    in_namespaces=(run_in_namespaces)
+    [ $emulated = no ] || in_namespaces+=(--emulated)
+    START_RATE_NAMESPACE=1 "${in_namespaces[@]}" bash "$repo/bench/start_rate.sh" "$@"
 fi
 
 out=$repo/build/start-rate/$arch
@@ -82,15 +80,10 @@ wine_session_start --xvfb || exit 1
 echo "start-rate: $arch on $DISPLAY, prefix $WINEPREFIX, loader $WINE_SESSION_LOADER" \
     "$(wine_session_emulated && echo '(emulated)' || echo '(native)')"
 
-# The pids of the processes that run with this session's prefix, the wineserver included.
-prefix_pids() {
-    grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d / -f 3
-}
-
 # The pids of the prefix's explorer.exe processes (the desktop's owner), comma-separated.
 explorer_pids() {
     local pids
-    pids=$(prefix_pids | sed 's|.*|/proc/&/cmdline|')
+    pids=$(wine_session_pids | sed 's|.*|/proc/&/cmdline|')
     [ -z "$pids" ] && return
     # shellcheck disable=SC2086 # one path a word
     grep -laF 'explorer.exe' $pids 2>/dev/null | cut -d / -f 3 | paste -sd , -
@@ -122,7 +115,7 @@ evidence() {
     echo "-- top-level X windows:"
     xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/   \1 \2/p'
     local pids
-    pids=$(prefix_pids)
+    pids=$(wine_session_pids)
     for p in $pids; do
         for t in /proc/"$p"/task/*; do
             cpu_before+=("$(thread_cpu "$t")")

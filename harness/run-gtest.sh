@@ -8,10 +8,17 @@
 # it has ended (see the launcher); before that line, as when the session did not start, it is
 # said too. Each reason for a failure is said on a line of its own.
 #   harness/run-gtest.sh COMMAND...
+# The command's Wine processes write Wine's error messages (WINEDEBUG gets err+all, after what
+# it holds, -all by default): they are kept out of the output shown as it comes and shown, the
+# last 40 of them, after the reasons of a failure, so that a Wine process that ended before its
+# launcher's line says why.
 set -uo pipefail
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-"$@" 2>&1 | tee "$output"
+export WINEDEBUG=${WINEDEBUG:--all},err+all
+# A line of Wine's debug output: thread (and process) number, then its class.
+wine_debug_line='^([0-9a-f]+:)+(err|fixme|warn|trace):'
+"$@" 2>&1 | tee "$output" | grep --line-buffered -Ev "$wine_debug_line"
 status=${PIPESTATUS[0]}
 # Under Wine the program's lines may end in CR LF.
 sed -i 's/\r$//' "$output"
@@ -42,6 +49,13 @@ fi
 
 if [ ${#reasons[@]} -gt 0 ]; then
     printf 'run-gtest: FAILED: %s\n' "${reasons[@]}"
+    errors=$(grep -cE "$wine_debug_line" "$output")
+    if [ "$errors" -gt 0 ]; then
+        echo "run-gtest: Wine's error messages ($errors, the last 40):"
+        grep -E "$wine_debug_line" "$output" | tail -n 40 | sed 's/^/    wine: /'
+    elif [ -z "$code" ]; then
+        echo "run-gtest: Wine wrote no error message"
+    fi
     exit 1
 fi
 echo "run-gtest: passed: $ran tests ran and passed, and the program ended with 0"

@@ -16,8 +16,18 @@
 #                       side by side; only in a mount namespace of the project's own (each
 #                       session of harness/with-wine.sh, a run of scripts/test.sh)
 #     --xvfb-args ARGS  the screen and options of the Xvfb display (default: a 24-bit screen)
-#   wine_session_prepare: boots the architecture's prefixes now, so that sessions started
-#                         later only mount or copy them
+#   wine_session_prepare   boots the architecture's prefixes now, so that sessions started
+#                          later only mount or copy them
+#   wine_session_emulated  whether the session's Windows code runs under qemu-user: 32-bit code
+#                          where i386_emulated (harness/namespaces.sh) says so
+#   wine_session_pids      prints the pids of the processes that run with the session's prefix
+# Start and begin return 0 once the session is up, 2 with a message on an option they do not
+# take, and 1 with a message when a step failed, however they are called: each step is checked
+# (errexit or not), and every wait has a limit (wait_until, harness/wait.sh). A start registers
+# wine_session_stop with harness/cleanup.sh, so that it runs when the shell exits beside the
+# caller's own cleanups, and keeps an EXIT trap the caller set before. Starting again replaces
+# the session; stop is safe to call more than once, and fails, saying so, only when the server
+# does not end or the prefix stays busy.
 # Each prefix is booted once per architecture ("base": Wine's own settings, never used itself;
 # "settings": the same with the project's test settings, made as a copy of base), under a
 # lock. A --fresh session's prefix is an overlay over one of those two, its writes in a tmpfs;
@@ -27,20 +37,36 @@
 # WINE_SESSION_ARCH is win32 (the default) or win64; WINE_SESSION_ROOT is the folder of the
 # prefixes. Programs start with "$WINE_SESSION_LOADER" program.exe: for 64-bit programs that is
 # Wine's 64-bit loader itself, since the `wine` command starts the 32-bit loader first.
-# Starting again replaces the session; stop is safe to call more than once and runs on exit.
+#
+# The session's state, all of it here. This shell's own, set by start and cleared by stop, kept
+# when the script is sourced again, so that a second start still stops the first session:
+#   wine_session_xvfb_pid   the Xvfb that the session started, or empty
+#   wine_session_wm_pid     the openbox that it started, or empty
+#   wine_session_hold_fd    the write end of the pipe that the desktop's holder waits on
+#   wine_session_layers     the folder of a --fresh prefix's overlay and its layers, or empty
+#   wine_session_explorers  wine_session_find_explorers's result: the prefix's explorer.exe pids
+# Exported for the session's programs: WINE_SESSION_ARCH, WINE_SESSION_LOADER,
+# WINE_SESSION_SYSTEM32, WINEARCH, WINEDEBUG (-all unless set), WINEDLLOVERRIDES and, once
+# started, DISPLAY and WINEPREFIX; WINEPATH is unset.
 
 wine_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=harness/wait.sh
+source "$wine_session_dir/wait.sh"
+# shellcheck source=harness/cleanup.sh
+source "$wine_session_dir/cleanup.sh"
+# shellcheck source=harness/namespaces.sh
+source "$wine_session_dir/namespaces.sh"
 wine_session_root=${WINE_SESSION_ROOT:-$(dirname "$wine_session_dir")/build/wine}
+wine_session_xvfb_pid=${wine_session_xvfb_pid:-}
+wine_session_wm_pid=${wine_session_wm_pid:-}
+wine_session_hold_fd=${wine_session_hold_fd:-}
+wine_session_layers=${wine_session_layers:-}
+wine_session_explorers=()
 export WINE_SESSION_ARCH=${WINE_SESSION_ARCH:-win32}
 export WINEARCH=$WINE_SESSION_ARCH
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
-# Kept when the script is sourced again, so that a second start still stops the first display.
-wine_session_xvfb_pid=${wine_session_xvfb_pid:-}
-wine_session_wm_pid=${wine_session_wm_pid:-}
-wine_session_hold_fd=${wine_session_hold_fd:-}
-wine_session_layers=${wine_session_layers:-}
 
 case "$WINE_SESSION_ARCH" in
 win32) WINE_SESSION_LOADER=wine ;;
@@ -59,31 +85,19 @@ export WINE_SESSION_LOADER
 # start, which costs about 0.7 s of CPU under qemu-user.
 export WINE_SESSION_SYSTEM32='C:\windows\system32'
 
-# Whether this session's Windows code runs under qemu-user: 32-bit code on a kernel that cannot
-# execute i386, where the set-up registered the emulator. WINE_SESSION_EMULATED carries the
-# answer into a namespace whose /proc has no binfmt_misc.
 wine_session_emulated() {
-    [ "$WINE_SESSION_ARCH" = win32 ] || return 1
-    case "${WINE_SESSION_EMULATED:-}" in
-    yes) return 0 ;;
-    no) return 1 ;;
-    esac
-    grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
+    [ "$WINE_SESSION_ARCH" = win32 ] && i386_emulated
 }
 
 # wine_session_xvfb ARGS...: an Xvfb display; sets DISPLAY. Xvfb picks the number itself and
 # writes it once it accepts connections, so sessions started side by side never race for one.
 wine_session_xvfb() {
     local ready
-    ready=$(mktemp)
+    ready=$(mktemp) || return 1
     Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
     wine_session_xvfb_pid=$!
-    local _
-    for _ in $(seq 1 200); do
-        [ -s "$ready" ] && break
-        kill -0 "$wine_session_xvfb_pid" 2>/dev/null || break
-        sleep 0.05
-    done
+    # Ready or ended: an Xvfb that cannot have its screen ends at once.
+    wait_until 20 "Xvfb's display number" wine_session_xvfb_settled "$ready" || true
     if [ ! -s "$ready" ]; then
         rm -f "$ready"
         echo "wine-session: Xvfb did not start ($*)" >&2
@@ -94,29 +108,43 @@ wine_session_xvfb() {
     rm -f "$ready"
 }
 
+# wine_session_xvfb_settled READY: whether Xvfb has written its display number to READY, or
+# has ended.
+wine_session_xvfb_settled() {
+    [ -s "$1" ] && return 0
+    if ! kill -0 "$wine_session_xvfb_pid" 2>/dev/null; then
+        echo "Xvfb (pid $wine_session_xvfb_pid) ended"
+        return 0
+    fi
+    echo "Xvfb (pid $wine_session_xvfb_pid) runs and has not written its display number"
+    return 1
+}
+
 # The fonts of Debian's fonts-wine package, which Debian's Wine never finds by itself: without
 # Marlett the caption buttons are drawn as letters, without Tahoma menus and dialogs fall back
 # to other fonts.
 wine_session_install_fonts() {
     local fonts=$1/drive_c/windows/Fonts font
-    mkdir -p "$fonts"
+    mkdir -p "$fonts" || return 1
     for font in $(dpkg -L fonts-wine 2>/dev/null | grep -i '\.ttf$'); do
-        [ -f "$fonts/$(basename "$font")" ] || cp "$font" "$fonts/"
+        [ -f "$fonts/$(basename "$font")" ] || cp "$font" "$fonts/" || return 1
     done
 }
 
-# The pids of the processes that run with the session's prefix, its wineserver included. Some
-# environments cannot be read (init's; those of processes that have just ended), and grep then
-# ends with status 2 whatever it found: under pipefail that failed every caller's pipeline.
+# The processes that run with the session's prefix, its wineserver included. Some environments
+# cannot be read (init's; those of processes that have just ended), and grep then ends with
+# status 2 whatever it found: under pipefail that failed every caller's pipeline.
 wine_session_pids() {
     { grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null || true; } |
         cut -d / -f 3
 }
 
-# Whether an explorer.exe of the session's prefix runs: the owner of its desktop.
-wine_session_explorer_running() {
+# Whether no explorer.exe of the session's prefix runs (the owner of a desktop); says which do.
+wine_session_no_explorer() {
     wine_session_find_explorers
-    [ ${#wine_session_explorers[@]} -gt 0 ]
+    [ ${#wine_session_explorers[@]} -gt 0 ] || return 0
+    echo "explorer.exe processes: ${wine_session_explorers[*]}"
+    return 1
 }
 
 # The pids of the session's explorer.exe processes, into wine_session_explorers. Shell builtins
@@ -155,45 +183,35 @@ wine_session_maps() {
 # explorer has made its desktop. wineboot leaves a desktop behind that is closing: all this
 # starts once its explorer has ended.
 wine_session_hold_desktop() {
-    local _ fifo holder
-    for _ in $(seq 1 300); do
-        wine_session_explorer_running || break
-        sleep 0.1
-    done
-    fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine-session-hold.XXXXXX")
+    local fifo holder
+    wait_until 30 "the end of the explorer.exe that wineboot left" wine_session_no_explorer ||
+        return 1
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine-session-hold.XXXXXX") || return 1
     mkfifo "$fifo" || return 1
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\cmd.exe" /c pause <"$fifo" >/dev/null 2>&1 &
     holder=$!
-    exec {wine_session_hold_fd}>"$fifo"
+    exec {wine_session_hold_fd}>"$fifo" || return 1
     rm -f "$fifo"
-    for _ in $(seq 1 600); do
-        wine_session_maps "$holder" user32.dll && break
-        sleep 0.1
-    done
+    wait_until 60 "the desktop's holder (cmd.exe, pid $holder) loading user32" \
+        wine_session_maps "$holder" user32.dll || return 1
     # The desktop is up once its explorer has loaded the display driver, which it does when it
-    # makes the desktop window. Its X windows tell nothing: now and then it shows none for
-    # minutes while it runs the desktop's message loop (1 session in 28, natively), and an
-    # explorer started again beside it then ended at once, or replaced it with a desktop on
-    # which no program could open its window. One that never gets that far fails the session,
-    # for wine_session_begin to make a new one; a minute is far longer than any start has taken.
+    # makes the desktop window; its X windows tell nothing (see "Machines whose kernel cannot
+    # run i386 code" in docs/testing.md). One that never gets that far fails the session, for
+    # wine_session_begin to make a new one; a minute is far longer than any start has taken.
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\explorer.exe" /desktop \
         </dev/null >/dev/null 2>&1 &
-    for _ in $(seq 1 600); do
-        wine_session_desktop_up && return 0
-        sleep 0.1
-    done
-    echo "wine-session: the desktop's explorer.exe has not made its desktop within 60 s" \
-        "(explorer processes: ${wine_session_explorers[*]:-none})" >&2
-    return 1
+    wait_until 60 "the desktop's explorer.exe making its desktop" wine_session_desktop_up
 }
 
-# Whether an explorer.exe of the session has loaded the display driver: its desktop is up.
+# Whether an explorer.exe of the session has loaded the display driver: its desktop is up. Says
+# which explorers run when none has.
 wine_session_desktop_up() {
     local pid
     wine_session_find_explorers
     for pid in "${wine_session_explorers[@]}"; do
         wine_session_maps "$pid" winex11 && return 0
     done
+    echo "explorer.exe processes, none with the display driver: ${wine_session_explorers[*]:-none}"
     return 1
 }
 
@@ -202,45 +220,75 @@ wine_session_desktop_up() {
 wine_session_copy() {
     local tmp=$2.tmp-$$ file
     rm -rf "$tmp"
-    cp -a --link "$1" "$tmp"
+    cp -a --link "$1" "$tmp" || return 1
     while IFS= read -r -d '' file; do
-        cp -a --remove-destination "$1/${file#"$tmp"/}" "$file"
+        cp -a --remove-destination "$1/${file#"$tmp"/}" "$file" || return 1
     done < <(find "$tmp" -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' \
         ! -iname '*.sys' ! -iname '*.ocx' ! -iname '*.acm' ! -iname '*.cpl' ! -iname '*.ttf' \
         ! -iname '*.tlb' ! -iname '*.ax' ! -iname '*.ds' ! -iname '*.msstyles' \
         ! -iname '*.nls' ! -iname '*.vxd' ! -iname '*.com' ! -iname '*16' -print0)
-    rm -rf "$2"
+    rm -rf "$2" || return 1
     mv "$tmp" "$2"
 }
 
 # wine_session_overlay TEMPLATE: a prefix of the session's own, an overlay over a booted prefix
 # that it never changes, whose writes land in a tmpfs: nothing is copied, and nothing is left on
 # disk however the session ends. The tmpfs is mounted over fresh/ once per mount namespace (each
-# with-wine.sh session has one, and so has a whole test run), and every session there keeps its
-# layers in a folder of its own; the mounts vanish with the namespace.
+# with-wine.sh session has one, and so has a whole test run), under a lock, since the sessions
+# of one namespace start side by side and a second tmpfs would hide the first one's layers;
+# every session there keeps its layers in a folder of its own; the mounts vanish with the
+# namespace.
 wine_session_overlay() {
-    local fresh=$wine_session_root/fresh
+    local fresh=$wine_session_root/fresh lock status=0
     if [ -z "${WINE_SESSION_NAMESPACE:-}" ]; then
         echo "wine-session: a fresh prefix needs a mount namespace of its own" \
             "(harness/with-wine.sh)" >&2
         return 1
     fi
-    mkdir -p "$fresh"
-    mountpoint -q "$fresh" || mount -t tmpfs -o mode=0755 wine-session "$fresh"
-    wine_session_layers=$(mktemp -d "$fresh/$WINE_SESSION_ARCH.XXXXXX")
-    mkdir "$wine_session_layers/upper" "$wine_session_layers/work" "$wine_session_layers/prefix"
+    mkdir -p "$fresh" || return 1
+    exec {lock}>"$wine_session_root/.fresh.lock" || return 1
+    flock -w 60 "$lock" || status=1
+    if [ $status = 0 ] && ! mountpoint -q "$fresh"; then
+        mount -t tmpfs -o mode=0755 wine-session "$fresh" || status=1
+    fi
+    exec {lock}>&-
+    if [ $status != 0 ]; then
+        echo "wine-session: no tmpfs for the fresh prefixes on $fresh" >&2
+        return 1
+    fi
+    wine_session_layers=$(mktemp -d "$fresh/$WINE_SESSION_ARCH.XXXXXX") || return 1
+    mkdir "$wine_session_layers/upper" "$wine_session_layers/work" \
+        "$wine_session_layers/prefix" || return 1
     mount -t overlay -o "lowerdir=$1,upperdir=$wine_session_layers/upper" \
-        -o "workdir=$wine_session_layers/work" wine-session "$wine_session_layers/prefix"
+        -o "workdir=$wine_session_layers/work" wine-session "$wine_session_layers/prefix" ||
+        return 1
     WINEPREFIX=$wine_session_layers/prefix
 }
 
-# wine_session_in PREFIX COMMAND...: runs a Wine command in another prefix and waits for its
-# wineserver to end.
+# wine_session_unmounted FOLDER: unmounts FOLDER; whether it is no longer a mount point.
+wine_session_unmounted() {
+    umount "$1" 2>/dev/null || ! mountpoint -q "$1"
+}
+
+# wine_session_server_ended LIMIT: waits, LIMIT seconds at most, until the wineserver of
+# WINEPREFIX has ended (at once when there is none); says so when it has not.
+wine_session_server_ended() {
+    local status=0
+    timeout "$1" wineserver -w >/dev/null 2>&1 || status=$?
+    [ $status = 124 ] || return 0
+    echo "timeout: the wineserver of $WINEPREFIX did not end within $1 s" >&2
+    return 1
+}
+
+# wine_session_in PREFIX COMMAND...: runs a Wine command in another prefix and waits, two
+# minutes at most, for its wineserver to end. The command's status is not the answer (the
+# wineserver may kill a Wine process after it has ended: see tests/e2e/launcher.cpp): the caller
+# looks at what it made.
 wine_session_in() {
-    local prefix=$1
+    local -x WINEPREFIX=$1
     shift
-    WINEPREFIX=$prefix "$@" </dev/null >/dev/null 2>&1
-    WINEPREFIX=$prefix wineserver -w
+    "$@" </dev/null >/dev/null 2>&1
+    wine_session_server_ended 120
 }
 
 # The installed Wine, so that prefixes booted by another version are booted again.
@@ -249,40 +297,57 @@ wine_session_wine_version() {
 }
 
 # Boots the base and settings prefixes of the architecture unless they are there, under a lock
-# that sessions starting side by side share.
+# that sessions starting side by side share; ten minutes at most for another's boot.
 wine_session_prepare() {
+    local lock status=0
+    mkdir -p "$wine_session_root" || return 1
+    exec {lock}>"$wine_session_root/.$WINE_SESSION_ARCH.lock" || return 1
+    if flock -w 600 "$lock"; then
+        wine_session_prepare_locked || status=1
+    else
+        echo "wine-session: the lock of the $WINE_SESSION_ARCH prefixes was held for 600 s" >&2
+        status=1
+    fi
+    exec {lock}>&-
+    return $status
+}
+
+# wine_session_prepare_locked: wine_session_prepare's work, the lock held.
+wine_session_prepare_locked() {
     local base=$wine_session_root/$WINE_SESSION_ARCH-base
     local settings=$wine_session_root/$WINE_SESSION_ARCH-settings
-    local lock version
-    mkdir -p "$wine_session_root"
-    exec {lock}>"$wine_session_root/.$WINE_SESSION_ARCH.lock"
-    flock "$lock"
+    local version reg=$wine_session_dir/wine-settings.reg windows_path
     version=$(wine_session_wine_version)
     if [ "$(cat "$base/project-wine-version" 2>/dev/null)" != "$version" ]; then
         echo "wine-session: creating the $WINE_SESSION_ARCH Wine prefix $base (once)" >&2
-        rm -rf "$base" "$settings"
-        mkdir -p "$base"
+        rm -rf "$base" "$settings" || return 1
+        mkdir -p "$base" || return 1
         # wineboot opens no window, but Wine's user driver wants a display of some kind.
-        wine_session_in "$base" env DISPLAY='' "$WINE_SESSION_LOADER" wineboot -i
-        wine_session_install_fonts "$base"
-        echo "$version" >"$base/project-wine-version"
+        wine_session_in "$base" env DISPLAY='' "$WINE_SESSION_LOADER" wineboot -i || return 1
+        if [ ! -f "$base/system.reg" ]; then
+            echo "wine-session: wineboot made no registry in $base" >&2
+            return 1
+        fi
+        wine_session_install_fonts "$base" || return 1
+        echo "$version" >"$base/project-wine-version" || return 1
     fi
-    local reg=$wine_session_dir/wine-settings.reg
     if ! cmp -s "$reg" "$settings/project-settings.reg"; then
-        wine_session_copy "$base" "$settings.new"
-        local windows_path
+        wine_session_copy "$base" "$settings.new" || return 1
         windows_path=$(WINEPREFIX=$settings.new "$WINE_SESSION_LOADER" winepath -w "$reg" 2>/dev/null)
-        wine_session_in "$settings.new" "$WINE_SESSION_LOADER" regedit /S "$windows_path"
-        cp "$reg" "$settings.new/project-settings.reg"
-        rm -rf "$settings"
-        mv "$settings.new" "$settings"
+        if [ -z "$windows_path" ]; then
+            echo "wine-session: winepath gave no Windows path for $reg" >&2
+            return 1
+        fi
+        wine_session_in "$settings.new" "$WINE_SESSION_LOADER" regedit /S "$windows_path" ||
+            return 1
+        cp "$reg" "$settings.new/project-settings.reg" || return 1
+        rm -rf "$settings" || return 1
+        mv "$settings.new" "$settings" || return 1
     fi
-    flock -u "$lock"
-    exec {lock}>&-
 }
 
 wine_session_start() {
-    local xvfb=no desktop=no window_manager=no fresh='' xvfb_args=(-screen 0 1280x1024x24)
+    local xvfb=no desktop=no window_manager=no fresh=no xvfb_args=(-screen 0 1280x1024x24)
     while [ $# -gt 0 ]; do
         case "$1" in
         --xvfb) xvfb=yes ;;
@@ -290,15 +355,25 @@ wine_session_start() {
         --window-manager) window_manager=yes ;;
         --fresh) fresh=yes ;;
         --xvfb-args)
+            if [ $# -lt 2 ]; then
+                echo "wine-session: --xvfb-args takes the display's arguments" >&2
+                return 2
+            fi
             read -r -a xvfb_args <<<"$2"
             shift
+            ;;
+        *)
+            echo "wine-session: wine_session_start takes no $1 (it takes --xvfb, --desktop," \
+                "--window-manager, --fresh and --xvfb-args ARGS)" >&2
+            return 2
             ;;
         esac
         shift
     done
-    # A second start replaces the first session rather than leaving its display behind.
-    [ -z "$wine_session_xvfb_pid$wine_session_layers" ] || wine_session_stop
-    trap wine_session_stop EXIT
+    # A second start replaces the first session rather than leaving its display behind; the new
+    # one needs nothing of the old one's stop, which says what it could not do.
+    [ -z "$wine_session_xvfb_pid$wine_session_layers" ] || wine_session_stop || true
+    cleanup_add wine_session_stop
     if [ $xvfb = yes ] || [ -z "${DISPLAY:-}" ]; then
         wine_session_xvfb "${xvfb_args[@]}" || return 1
         if [ $window_manager = yes ]; then
@@ -307,68 +382,76 @@ wine_session_start() {
         fi
     fi
 
-    wine_session_prepare
+    wine_session_prepare || return 1
     local template=$wine_session_root/$WINE_SESSION_ARCH-settings
     export WINEPREFIX=$wine_session_root/$WINE_SESSION_ARCH
     if [ $desktop = yes ]; then
         template=$wine_session_root/$WINE_SESSION_ARCH-base
         WINEPREFIX+=-desktop
     fi
-    if [ -n "$fresh" ]; then
+    if [ $fresh = yes ]; then
         wine_session_overlay "$template" || return 1
     elif [ ! -f "$WINEPREFIX/system.reg" ] ||
         ! cmp -s "$template/project-wine-version" "$WINEPREFIX/project-wine-version" ||
         ! cmp -s "$template/project-settings.reg" "$WINEPREFIX/project-settings.reg"; then
-        wine_session_copy "$template" "$WINEPREFIX"
+        wine_session_copy "$template" "$WINEPREFIX" || return 1
     fi
     # A wineserver left over from an interrupted run would keep another display.
     wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
-    # A persistent wineserver with its services running before any program starts.
-    wineserver -p </dev/null >/dev/null 2>&1
-    "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\wineboot.exe" </dev/null >/dev/null 2>&1
-    wine_session_hold_desktop
+    wine_session_server_ended 60 || return 1
+    # A persistent wineserver with its services running before any program starts. wineboot's
+    # status is not the answer (see wine_session_in): the desktop's wait is.
+    if ! wineserver -p </dev/null >/dev/null 2>&1; then
+        echo "wine-session: the wineserver of $WINEPREFIX did not start" >&2
+        return 1
+    fi
+    "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\wineboot.exe" </dev/null >/dev/null 2>&1 ||
+        true
+    wine_session_hold_desktop || return 1
 }
 
 # wine_session_begin OPTION...: wine_session_start, and when that session does not come up, a
-# whole new one once: display, wineserver and prefix.
+# whole new one once: display, wineserver and prefix. An option it does not take is refused
+# at once (2).
 wine_session_begin() {
-    wine_session_start "$@" && return 0
+    local status=0
+    wine_session_start "$@" || status=$?
+    [ $status != 0 ] || return 0
+    [ $status != 2 ] || return 2
     echo "wine-session: the session did not start; starting a new one" >&2
-    wine_session_stop
+    wine_session_stop || true
     wine_session_start "$@"
 }
 
 wine_session_stop() {
+    local status=0 pid
     # The server must be gone before its prefix is: a wineserver is found by the inode of its
     # prefix, and a new prefix may get the inode of one just removed.
     if [ -n "${WINEPREFIX:-}" ]; then
         wineserver -k >/dev/null 2>&1 || true
-        wineserver -w >/dev/null 2>&1 || true
+        wine_session_server_ended 60 || status=1
     fi
     if [ -n "$wine_session_hold_fd" ]; then
         exec {wine_session_hold_fd}>&-
         wine_session_hold_fd=
     fi
-    local pid
     for pid in $wine_session_wm_pid $wine_session_xvfb_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     if [ -n "$wine_session_layers" ]; then
         # wineserver -w returns once the server has let go of its lock, while the server, whose
-        # working folder is the prefix, and the processes it killed may still be ending: on a
-        # loaded machine the prefix was still busy then (two entries failed so after every
-        # check had passed). A busy prefix is given up to 30 s to be let go of.
-        local _
-        for _ in $(seq 1 300); do
-            umount "$wine_session_layers/prefix" 2>/dev/null && break
-            mountpoint -q "$wine_session_layers/prefix" || break
-            sleep 0.1
-        done
-        rm -rf "$wine_session_layers"
+        # working folder is the prefix, and the processes it killed may still be ending: a busy
+        # prefix is given 30 s to be let go of.
+        if wait_until 30 "the unmount of $wine_session_layers/prefix" \
+            wine_session_unmounted "$wine_session_layers/prefix"; then
+            rm -rf "$wine_session_layers"
+        else
+            status=1
+        fi
     fi
     wine_session_wm_pid=
     wine_session_xvfb_pid=
     wine_session_layers=
+    return $status
 }

@@ -8,16 +8,19 @@
 #   --shared  the command runs in the session that the test run keeps for its architecture
 #             (WINE_SESSION_SHARED names the folder of its ARCH.env), when there is one: for the
 #             GoogleTest programs, which take turns in it and look only at windows they made
-# A session of its own runs in PID and mount namespaces of its own, whose first process is this
-# script: when it ends, however it ends (ctest's timeout kills it with SIGKILL), the kernel ends
-# every process of the session, the detached wineserver and Wine's services included, and the
-# prefix's mounts go with the namespace. Its last line says how much CPU time the session's
-# processes took: as the namespace's first process it reaps them all.
+# A session of its own runs in PID and mount namespaces of its own (run_in_namespaces,
+# harness/namespaces.sh), whose first process is this script: when it ends, however it ends
+# (ctest's timeout kills it with SIGKILL), the kernel ends every process of the session, the
+# detached wineserver and Wine's services included, and the prefix's mounts go with the
+# namespace. Its last line says how much CPU time the session's processes took: as the
+# namespace's first process it reaps them all.
 # It ends with the command's exit status. A session that does not start is made anew once; when
 # that one does not start either, the command never runs and this script fails. Every session
 # gives llvmpipe one thread, and one whose 32-bit code is emulated runs a quarter of the soaks'
 # rounds unless SOAK_FRACTION says otherwise.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/namespaces.sh"
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/wine-session.sh"
 options=()
@@ -52,18 +55,14 @@ if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] && [ -s "$shared_env" 
 fi
 
 if [ -z "${WITH_WINE_NAMESPACE:-}" ]; then
-    # Decided here: the namespace has a /proc of its own, without the emulator's registration.
-    wine_session_emulated && emulated=yes || emulated=no
-    namespaces=(--pid --fork --kill-child --mount-proc)
-    [ "$(id -u)" = 0 ] || namespaces+=(--user --map-root-user)
-    WITH_WINE_NAMESPACE=1 WINE_SESSION_NAMESPACE=1 WINE_SESSION_EMULATED=$emulated \
-        exec unshare "${namespaces[@]}" bash "$0" "${options[@]}" -- "$@"
+    WITH_WINE_NAMESPACE=1 run_in_namespaces bash "$0" "${options[@]}" -- "$@"
 fi
 unset WITH_WINE_NAMESPACE
 wine_session_begin --xvfb "${options[@]}"
 status=0
 "$@" || status=$?
-wine_session_stop
+# A prefix that stays busy is said, and goes with the namespace: the verdict is the command's.
+wine_session_stop || true
 # The user and system time of this shell's children, in clock ticks of 10 ms: every process of
 # the session, which the namespace's first process reaps.
 read -r -a stat <"/proc/$$/stat"

@@ -140,16 +140,13 @@ install_emulator() {
     install_packages "qemu-user" -t "$codename-backports" qemu-user-static
 }
 
-if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+# shellcheck source=harness/namespaces.sh
+source "$(dirname "$0")/../harness/namespaces.sh"
+if ! i386_runs; then
     echo "setup: this kernel cannot run i386 code; it runs under qemu-user"
     install_emulator
-    binfmt=/proc/sys/fs/binfmt_misc
-    [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
-    [ -e "$binfmt/qemu-i386" ] && echo -1 >"$binfmt/qemu-i386"
-    # ELF32 i386 executables and shared objects, the interpreter kept open for every mount
-    # (F): the entry of harness/qemu-i386.binfmt.
-    cat "$(dirname "$0")/../harness/qemu-i386.binfmt" >"$binfmt/register"
-    /lib/ld-linux.so.2 --version >/dev/null
+    register_qemu_i386 || { echo "setup: qemu-i386 could not be registered" >&2; exit 1; }
+    i386_runs || { echo "setup: i386 code does not run even under qemu-user" >&2; exit 1; }
 elif [ $emulator = yes ]; then
     install_emulator
 fi

@@ -52,36 +52,22 @@ if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     setup_options=()
     [ $emulated = no ] || setup_options=(--emulator)
     stage setup show_as_it_comes scripts/setup.sh "${setup_options[@]}"
-    # Whether 32-bit code runs under qemu-user is decided here: the run's /proc has no
-    # binfmt_misc.
-    if [ $emulated = yes ] || grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
-        kind="i386 code under qemu-user"
-        if [ $emulated = yes ]; then
-            kind+=" (--emulated)"
-        else
-            kind+=" (the kernel cannot run it)"
-        fi
-        export WINE_SESSION_EMULATED=yes
+    # Whether 32-bit code runs under qemu-user is decided here, and carried into the run's
+    # namespaces (harness/namespaces.sh), whose /proc has no binfmt_misc.
+    # shellcheck source=harness/namespaces.sh
+    source harness/namespaces.sh
+    in_namespaces=(run_in_namespaces)
+    if [ $emulated = yes ]; then
+        kind="i386 code under qemu-user (--emulated)"
+        in_namespaces+=(--emulated)
+    elif i386_emulated; then
+        kind="i386 code under qemu-user (the kernel cannot run it)"
     else
         kind="i386 code run by the kernel itself"
-        export WINE_SESSION_EMULATED=no
     fi
-    namespaces=(--pid --fork --kill-child --mount-proc)
-    # A user namespace gives a user other than root the rights to mount, and the emulated run
-    # its own binfmt_misc.
-    if [ "$(id -u)" != 0 ] || [ $emulated = yes ]; then
-        namespaces+=(--user --map-root-user)
-    fi
-    TEST_RUN_NAMESPACE=1 TEST_KIND="$kind on $(nproc) CPUs" exec unshare "${namespaces[@]}" \
-        bash "$0" "$@"
+    TEST_RUN_NAMESPACE=1 TEST_KIND="$kind on $(nproc) CPUs" "${in_namespaces[@]}" bash "$0" "$@"
 fi
 
-if [ $emulated = yes ]; then
-    binfmt=/proc/sys/fs/binfmt_misc
-    mount -t binfmt_misc binfmt_misc "$binfmt"
-    # The set-up's entry (harness/qemu-i386.binfmt).
-    cat harness/qemu-i386.binfmt >"$binfmt/register"
-fi
 # Wine sessions may mount their prefixes here: the mount namespace is the run's own.
 export WINE_SESSION_NAMESPACE=1
 echo "test: on $TEST_KIND"
