@@ -178,9 +178,9 @@ no_nul_byte() {
     assert_equal "$(cat -A "$BATS_TEST_TMPDIR/out")" "$( (expected_run 1; expected_run 2) | cat -A)"
 }
 
-# The whole test command, scripts/test.sh itself with harness/test-run.sh, wait.sh and
-# command_line.sh, in a tree whose set-up, static checks, Wine sessions, cmake, ctest and
-# unshare are stand-ins: each passes, or fails when its word is in FAILING (check, build-NAME,
+# The whole test command, scripts/test.sh itself with harness/test-run.sh, wait.sh,
+# namespaces.sh and command_line.sh, in a tree whose set-up, static checks, Wine sessions,
+# cmake, ctest and unshare are stand-ins: each passes, or fails when its word is in FAILING (check, build-NAME,
 # host-ctest, windows-ctest).
 
 # command_tree [count-made-to-pass] [statuses-lost]: makes that tree in $BATS_TEST_TMPDIR/tree,
@@ -191,6 +191,7 @@ command_tree() {
     mkdir -p "$tree/scripts" "$tree/harness" "$tree/bin"
     cp "$root/scripts/test.sh" "$tree/scripts/"
     cp "$root/harness/test-run.sh" "$root/harness/wait.sh" "$root/harness/command_line.sh" \
+        "$root/harness/namespaces.sh" \
         "$tree/harness/"
     local change
     for change in "$@"; do
