@@ -139,14 +139,14 @@ evidence() {
     done
 }
 
-# new_window TITLE BEFORE: a shown window of that title that is not in the list BEFORE.
-new_window() {
+# unseen_window TITLE BEFORE: a shown window of that title that is not in the list BEFORE.
+unseen_window() {
     comm -13 <(echo "$2") <(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sort) |
         head -n 1
 }
 
-# start_program EXE: the loader, as the tests start it; sets pid.
-start_program() {
+# start_measured EXE: the loader, as the tests start it; sets pid.
+start_measured() {
     if [ -n "${START_RATE_WINEDEBUG:-}" ]; then
         WINEDEBUG=$START_RATE_WINEDEBUG "$WINE_SESSION_LOADER" "$1" </dev/null >/dev/null \
             2>"$out/$name-$n-debug.log" &
@@ -161,7 +161,7 @@ wait_window() {
     local deadline=$((SECONDS + $3))
     window=
     while [ $SECONDS -lt "$deadline" ]; do
-        window=$(new_window "$1" "$2")
+        window=$(unseen_window "$1" "$2")
         [ -n "$window" ] && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.05
@@ -204,7 +204,7 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
     companion=
     if [ $beside = yes ]; then
         n=0
-        start_program "$exe"
+        start_measured "$exe"
         companion=$pid
         wait_window "$title" "" 60 || { echo "start-rate: the companion $name shows no window" >&2; exit 1; }
     fi
@@ -218,7 +218,7 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
         fi
         explorers=$(explorer_pids)
         begin=$EPOCHREALTIME
-        start_program "$exe"
+        start_measured "$exe"
         if wait_window "$title" "$before" 60; then
             took=$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
             explorers_after=$(explorer_pids)

@@ -9,6 +9,7 @@
 # and stopped in teardown_file, for the conditions that look at windows.
 #   bats tests/harness/e2e_lib_test.bats
 
+# shellcheck disable=SC2034 # the library's settings and the variables it names for results
 bats_load_library bats-support
 bats_load_library bats-assert
 
