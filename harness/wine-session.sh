@@ -16,6 +16,10 @@
 #                       side by side; only in a mount namespace of the project's own (each
 #                       session of harness/with-wine.sh, a run of scripts/test.sh)
 #     --xvfb-args ARGS  the screen and options of the Xvfb display (default: a 24-bit screen)
+#   wine_session_display [--window-manager] XVFB-ARG...
+#                          an Xvfb display of the session's own, as DISPLAY, and openbox managing
+#                          it when asked, with no prefix or wineserver: what start does for its
+#                          display, for a caller that only needs the display; stop ends them
 #   wine_session_prepare   boots the architecture's prefixes now, so that sessions started
 #                          later only mount or copy them
 #   wine_session_emulated  whether the session's Windows code runs under qemu-user: 32-bit code
@@ -117,6 +121,41 @@ wine_session_xvfb_settled() {
         return 0
     fi
     echo "Xvfb (pid $wine_session_xvfb_pid) runs and has not written its display number"
+    return 1
+}
+
+wine_session_display() {
+    local window_manager=no
+    if [ "${1:-}" = --window-manager ]; then
+        window_manager=yes
+        shift
+    fi
+    wine_session_xvfb "$@" || return 1
+    [ $window_manager = no ] || wine_session_window_manager
+}
+
+# wine_session_window_manager: openbox on the session's display, once it manages the display.
+# An openbox that could not open the display, as one started just after Xvfb came up did on a
+# loaded machine, has ended: it is started again, within the wait's limit.
+wine_session_window_manager() {
+    local log
+    log=$(mktemp) || return 1
+    wait_until 60 "openbox managing the display $DISPLAY" wine_session_managed "$log" ||
+        { rm -f "$log"; return 1; }
+    rm -f "$log"
+}
+
+# wine_session_managed LOG: whether the session's openbox manages its display; starts one, with
+# its output in LOG, when none runs.
+wine_session_managed() {
+    if [ -z "$wine_session_wm_pid" ] || ! kill -0 "$wine_session_wm_pid" 2>/dev/null; then
+        [ -z "$wine_session_wm_pid" ] || echo "openbox ended; it wrote: $(cat "$1")"
+        openbox >"$1" 2>&1 &
+        wine_session_wm_pid=$!
+        return 1
+    fi
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    echo "openbox (pid $wine_session_wm_pid) runs and does not manage the display yet"
     return 1
 }
 
@@ -375,11 +414,9 @@ wine_session_start() {
     [ -z "$wine_session_xvfb_pid$wine_session_layers" ] || wine_session_stop || true
     cleanup_add wine_session_stop
     if [ $xvfb = yes ] || [ -z "${DISPLAY:-}" ]; then
-        wine_session_xvfb "${xvfb_args[@]}" || return 1
-        if [ $window_manager = yes ]; then
-            openbox >/dev/null 2>&1 &
-            wine_session_wm_pid=$!
-        fi
+        local manager=()
+        [ $window_manager = no ] || manager=(--window-manager)
+        wine_session_display "${manager[@]}" "${xvfb_args[@]}" || return 1
     fi
 
     wine_session_prepare || return 1
