@@ -1,14 +1,25 @@
 // A stand-in for tarvex1 whose exit code does not fit a Unix status, for the tests of
-// scripts/run.sh: a blue window titled "Tarvex" that ends the program with exit code 259 once it
-// is closed. A command that reported the Unix status of Wine's process instead of the
-// launcher's line would say 0, the launcher's own, or 3, 259 cut to a byte.
+// scripts/run.sh: a blue window titled "Tarvex" with a red square, as tarvex1's first frame has
+// one, that ends the program with exit code 259 once it is closed. A command that reported the
+// Unix status of Wine's process instead of the launcher's line would say 0, the launcher's own,
+// or 3, 259 cut to a byte.
 #include <windows.h>
 
 namespace {
 
 constexpr int kExitCode = 259;
+constexpr RECT kSquare = {100, 100, 150, 150};
 
 LRESULT CALLBACK StandInWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC hdc = BeginPaint(hwnd, &paint);
+        HBRUSH hRed = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(hdc, &kSquare, hRed);
+        DeleteObject(hRed);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
     if (message == WM_DESTROY) {
         PostQuitMessage(kExitCode);
         return 0;
