@@ -48,7 +48,7 @@ for word in "$@"; do
     case $word in
     -h | --help) command_help "$help" ;;
     --report) report=yes ;;
-    -*) command_refuse "$usage" "bench: unknown option $word" ;;
+    -*) command_unknown "$usage" bench "$word" ;;
     *) words+=("$word") ;;
     esac
 done

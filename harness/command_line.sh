@@ -3,6 +3,10 @@
 # request, and a refusal of anything it does not take.
 #   command_help HELP        prints HELP (the usage line first) on standard output; exits 0
 #   command_refuse USAGE WHY prints "WHY" and the USAGE line on standard error; exits 2
+#   command_unknown USAGE NAME WORD
+#                            refuses a word the command NAME does not take: "NAME: unknown
+#                            option WORD" for a word that begins with -, else "NAME: unexpected
+#                            argument WORD"
 #   command_value OPTION [VALUE...]  the value that follows an option on the command line:
 #                            prints it, or fails when there is none (an empty word, or another
 #                            option, is none); "OPTION=VALUE" is the caller's to split
@@ -16,6 +20,13 @@ command_help() {
 command_refuse() {
     printf '%s\n%s\n' "$2" "$1" >&2
     exit 2
+}
+
+command_unknown() {
+    case $3 in
+    -*) command_refuse "$1" "$2: unknown option $3" ;;
+    *) command_refuse "$1" "$2: unexpected argument $3" ;;
+    esac
 }
 
 command_value() {

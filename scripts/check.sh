@@ -2,7 +2,8 @@
 # The static checks, quick enough to run before every build: the C++ formatting, the shell
 # scripts and their check lines, the Markdown files' links, and both programs built with Clang
 # for 32- and 64-bit Windows, warnings as errors.
-#   scripts/check.sh    prints a line per check that passes, each finding as file:line: ...,
+#   scripts/check.sh [-h|--help]
+#                       prints a line per check that passes, each finding as file:line: ...,
 #                       and, as its last line, "N passed, M failed" over its eight checks;
 #                       exits with 1 when any check finds something.
 #   Needs clang-format 14, shellcheck, clang and mingw-w64's posix GCC (scripts/setup.sh).
@@ -12,6 +13,19 @@
 # folder, never in a build tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=harness/command_line.sh
+source harness/command_line.sh
+usage="usage: scripts/check.sh"
+help="$usage
+Runs the static checks: the C++ formatting, shellcheck and the check-line lint of the shell
+scripts, the Markdown files' links, and both programs built with Clang for 32- and 64-bit
+Windows; ends with \"N passed, M failed\" and fails when any check finds something."
+for word in "$@"; do
+    case $word in
+    -h | --help) command_help "$help" ;;
+    *) command_unknown "$usage" check "$word" ;;
+    esac
+done
 # The files checked are the ones git tracks.
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 || {
     echo "check: not a git checkout" >&2

@@ -20,8 +20,7 @@ dist/tarvex-ruvane-<version>-windows.zip and dist/SHA256SUMS; prints the archive
 for word in "$@"; do
     case $word in
     -h | --help) command_help "$help" ;;
-    -*) command_refuse "$usage" "release: unknown option $word" ;;
-    *) command_refuse "$usage" "release: unexpected argument $word" ;;
+    *) command_unknown "$usage" release "$word" ;;
     esac
 done
 scripts/setup.sh >&2

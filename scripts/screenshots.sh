@@ -20,7 +20,7 @@ for word in "$@"; do
         [ -z "$arch" ] || command_refuse "$usage" "screenshots: one architecture, not $arch and $word"
         arch=$word
         ;;
-    -*) command_refuse "$usage" "screenshots: unknown option $word" ;;
+    -*) command_unknown "$usage" screenshots "$word" ;;
     *) command_refuse "$usage" "screenshots: unexpected argument $word (win64 or win32)" ;;
     esac
 done

@@ -20,8 +20,7 @@ for word in "$@"; do
     case $word in
     -h | --help) command_help "$help" ;;
     --emulator) emulator=yes ;;
-    -*) command_refuse "$usage" "setup: unknown option $word" ;;
-    *) command_refuse "$usage" "setup: unexpected argument $word" ;;
+    *) command_unknown "$usage" setup "$word" ;;
     esac
 done
 

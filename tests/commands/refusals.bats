@@ -17,7 +17,8 @@ setup() {
     : >"$calls"
     local name
     for name in apt-get dpkg dpkg-query sudo cmake ctest make unshare wine wine64 wineserver \
-        Xvfb xdotool import openbox taskset zip git; do
+        Xvfb xdotool import openbox taskset zip git clang clang++ clang-format clang-format-14 \
+        shellcheck; do
         printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$name" "$calls" >"$stand_ins/$name"
         chmod +x "$stand_ins/$name"
     done
@@ -125,6 +126,12 @@ started_nothing() {
     refused "screenshots: unknown option --bogus" scripts/screenshots.sh win32 --bogus
     refused "screenshots: unexpected argument win16 (win64 or win32)" scripts/screenshots.sh win16
     refused "screenshots: one architecture, not win32 and win64" scripts/screenshots.sh win32 win64
+}
+
+@test "scripts/check.sh" {
+    helped scripts/check.sh --help
+    refused "check: unknown option --fix" scripts/check.sh --fix
+    refused "check: unexpected argument tarvex1" scripts/check.sh tarvex1
 }
 
 @test "scripts/setup.sh" {
