@@ -55,22 +55,8 @@ rounds=$SHARED_SESSION_LOAD_ROUNDS
 echo "shared-session-load: $* ($rounds rounds each), $(i386_emulated && echo emulated ||
     echo native) i386 code, on $(nproc) CPUs, in $out"
 
-# session N ARCH: a shared session of that architecture in out/session-N, as scripts/test.sh's
-# shared_session makes it, kept until a line comes through its stop pipe.
-session() {
-    local dir=$out/session-$1
-    export WINE_SESSION_ARCH=$2
-    # shellcheck source=harness/wine-session.sh
-    source harness/wine-session.sh
-    if wine_session_begin --xvfb --fresh >"$dir/session.log" 2>&1; then
-        declare -p DISPLAY WINEPREFIX >"$dir/$2.env.new"
-        mv "$dir/$2.env.new" "$dir/$2.env"
-    else
-        : >"$dir/$2.env"
-    fi
-    read -r _ <"$dir/stop"
-    wine_session_stop
-}
+# shellcheck source=harness/shared_session.sh
+source harness/shared_session.sh
 
 # session_up DIR ARCH: whether the session of DIR has written its env file.
 session_up() {
@@ -80,6 +66,7 @@ session_up() {
 # loop N ARCH: every GoogleTest program of ARCH's build, ROUNDS times, in session N.
 loop() {
     local dir=$out/session-$1 arch=$2 tests=$repo/build/$2/tests/win32 round program
+    local launcher=$repo/build/$2/tests/e2e/launcher.exe
     local loader begin took verdict log status
     loader=$(WINE_SESSION_ARCH=$arch bash -c 'source harness/wine-session.sh && echo "$WINE_SESSION_LOADER"')
     for round in $(seq 1 "$rounds"); do
@@ -88,9 +75,9 @@ loop() {
             log=$dir/$round-$program.log
             begin=$EPOCHREALTIME
             status=0
-            (cd "$tests" && WINE_SESSION_ARCH=$arch E2E_LAUNCHER=$tests/launcher.exe \
+            (cd "$tests" && WINE_SESSION_ARCH=$arch E2E_LAUNCHER=$launcher \
                 WINE_SESSION_SHARED=$dir timeout 600 bash "$repo/harness/run-gtest.sh" bash \
-                "$repo/harness/with-wine.sh" --fresh --shared -- "$loader" "$tests/launcher.exe" \
+                "$repo/harness/with-wine.sh" --fresh --shared -- "$loader" "$launcher" \
                 "Z:$tests/$program.exe") >"$log" 2>&1 || status=$?
             took=$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
             verdict=passed
@@ -98,7 +85,7 @@ loop() {
                 verdict="failed ($status): $(grep -m 1 '^run-gtest: FAILED' "$log" || echo '?')"
                 {
                     echo "== the processes of the session's prefix when it ended:"
-                    # shellcheck disable=SC1090 # written by session
+                    # shellcheck disable=SC1090 # written by shared_session_serve
                     (source "$dir/$arch.env" && source harness/wine-session.sh &&
                         for pid in $(wine_session_pids); do
                             echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
@@ -118,7 +105,8 @@ for arch in "$@"; do
     n=$((n + 1))
     mkdir -p "$out/session-$n"
     mkfifo "$out/session-$n/stop"
-    (session "$n" "$arch") &
+    (shared_session_serve "$arch" "$out/session-$n/$arch.env" "$out/session-$n/session.log" \
+        "$out/session-$n/stop") &
 done
 # shellcheck source=harness/wait.sh
 source harness/wait.sh

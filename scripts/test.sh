@@ -33,8 +33,7 @@ for word in "$@"; do
     case $word in
     -h | --help) command_help "$help" ;;
     --emulated) emulated=yes ;;
-    -*) command_refuse "$usage" "test: unknown option $word" ;;
-    *) command_refuse "$usage" "test: unexpected argument $word" ;;
+    *) command_unknown "$usage" test "$word" ;;
     esac
 done
 
@@ -92,24 +91,8 @@ build() { # build PRESET: configures and builds one preset's tree
     cmake --preset "$1" && cmake --build --preset "$1" -j "$(nproc)"
 }
 
-# shared_session ARCH: a Wine session for the GoogleTest programs of that architecture, which
-# take it in turns (ctest's resource lock) and look only at windows they made, kept until a line
-# comes through build/test-logs/ARCH.stop. Writes the variables that reach it to
-# build/test-logs/ARCH.env once it is up, or an empty file when it failed to start.
-shared_session() {
-    local env=$logs/$1.env
-    export WINE_SESSION_ARCH=$1
-    # shellcheck source=harness/wine-session.sh
-    source harness/wine-session.sh
-    if wine_session_begin --xvfb --fresh >"$logs/session-$1.log" 2>&1; then
-        declare -p DISPLAY WINEPREFIX >"$env.new"
-        mv "$env.new" "$env"
-    else
-        : >"$env"
-    fi
-    read -r _ <"$logs/$1.stop"
-    wine_session_stop
-}
+# shellcheck source=harness/shared_session.sh
+source harness/shared_session.sh
 
 # stop_line FIFO: writes the line that stops a shared session, if the session reads FIFO: the
 # write does not wait for a reader, so that one that is gone fails it instead.
@@ -131,7 +114,8 @@ windows_tests() {
     for arch in win32 win64; do
         rm -f "$logs/$arch.env" "$logs/$arch.stop"
         mkfifo "$logs/$arch.stop"
-        (shared_session "$arch") &
+        (shared_session_serve "$arch" "$logs/$arch.env" "$logs/session-$arch.log" \
+            "$logs/$arch.stop") &
         sessions[$arch]=$!
     done
     for arch in win32 win64; do

@@ -179,7 +179,7 @@ no_nul_byte() {
 }
 
 # The whole test command, scripts/test.sh itself with harness/test-run.sh, wait.sh,
-# namespaces.sh and command_line.sh, in a tree whose set-up, static checks, Wine sessions,
+# namespaces.sh, shared_session.sh and command_line.sh, in a tree whose set-up, static checks, Wine sessions,
 # cmake, ctest and unshare are stand-ins: each passes, or fails when its word is in FAILING (check, build-NAME,
 # host-ctest, windows-ctest).
 
@@ -191,7 +191,7 @@ command_tree() {
     mkdir -p "$tree/scripts" "$tree/harness" "$tree/bin"
     cp "$root/scripts/test.sh" "$tree/scripts/"
     cp "$root/harness/test-run.sh" "$root/harness/wait.sh" "$root/harness/command_line.sh" \
-        "$root/harness/namespaces.sh" \
+        "$root/harness/namespaces.sh" "$root/harness/shared_session.sh" \
         "$tree/harness/"
     local change
     for change in "$@"; do
