@@ -73,3 +73,27 @@ run_gtest_on() {
     assert_failure 1
     assert_line --regexp "^run-gtest: FAILED: GoogleTest's closing lines are missing"
 }
+
+# Wine's error messages: kept out of the output shown as it comes, and shown after the reasons
+# of a failure, so that a Wine process that ended before its launcher's line says why.
+wine_error='0024:err:module:import_dll Library MSVCRT.dll not found'
+
+@test "a Wine process that ended before the launcher's line: Wine's errors are shown" {
+    run_gtest_on "$wine_error" 1
+    assert_failure 1
+    assert_line --index 0 --regexp '^run-gtest: FAILED: the launcher gave no exit code'
+    assert_line "run-gtest: Wine's error messages (1, the last 40):"
+    assert_line "    wine: $wine_error"
+}
+
+@test "a Wine process that ended before the launcher's line without a word: that is said" {
+    run_gtest_on "" 1
+    assert_failure 1
+    assert_line "run-gtest: Wine wrote no error message"
+}
+
+@test "Wine's errors in a passing run are not shown" {
+    run_gtest_on "$wine_error"$'\n'"$ran_two"$'\nlauncher: exit 0\r' 0
+    assert_success
+    refute_line --partial "import_dll"
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bats
+# harness/namespaces.sh: run_in_namespaces ends with its command's exit status, ends every
+# process the command left behind, tells the command whether i386 code is emulated, and refuses
+# a call without a command; i386_emulated follows I386_EMULATED where it is set.
+bats_require_minimum_version 1.5.0
+bats_load_library bats-support
+bats_load_library bats-assert
+
+# in_namespaces COMMAND...: run_in_namespaces COMMAND... in a new bash, under bats's run.
+in_namespaces() {
+    run bash -c 'source "$0" && run_in_namespaces "$@"' \
+        "$BATS_TEST_DIRNAME/../../harness/namespaces.sh" "$@"
+}
+
+teardown() {
+    pkill -f -- "left-behind-$BATS_TEST_NUMBER-$$" || true
+}
+
+@test "the command's exit status is the call's" {
+    in_namespaces bash -c 'exit 7'
+    assert_failure 7
+    in_namespaces true
+    assert_success
+}
+
+@test "a process the command left behind is ended with it" {
+    local marker=left-behind-$BATS_TEST_NUMBER-$$
+    # Its output goes elsewhere, so that bats, reading the call's, does not wait for it.
+    in_namespaces bash -c "exec -a $marker sleep 600 </dev/null >/dev/null 2>&1 & echo started"
+    assert_success
+    assert_output started
+    run pgrep -f -- "$marker"
+    assert_failure
+}
+
+@test "the command learns whether i386 code is emulated, decided outside" {
+    I386_EMULATED=yes in_namespaces bash -c 'echo "$I386_EMULATED $WINE_SESSION_NAMESPACE"'
+    assert_output "yes 1"
+    I386_EMULATED=no in_namespaces bash -c 'echo "$I386_EMULATED $WINE_SESSION_NAMESPACE"'
+    assert_output "no 1"
+}
+
+@test "i386_emulated follows I386_EMULATED" {
+    source "$BATS_TEST_DIRNAME/../../harness/namespaces.sh"
+    I386_EMULATED=yes run i386_emulated
+    assert_success
+    I386_EMULATED=no run i386_emulated
+    assert_failure
+}
+
+@test "a call without a command, or with an unknown option, is refused with 2" {
+    in_namespaces
+    assert_failure 2
+    assert_output --partial "usage: run_in_namespaces [--emulated] COMMAND..."
+    in_namespaces --bogus true
+    assert_failure 2
+}
