@@ -40,7 +40,8 @@
 # everything else as files of its own.
 # WINE_SESSION_ARCH is win32 (the default) or win64; WINE_SESSION_ROOT is the folder of the
 # prefixes. Programs start with "$WINE_SESSION_LOADER" program.exe: for 64-bit programs that is
-# Wine's 64-bit loader itself, since the `wine` command starts the 32-bit loader first.
+# Wine's 64-bit loader itself, since the `wine` command starts the 32-bit loader first, through
+# harness/wine64_loader.sh.
 #
 # The session's state, all of it here. This shell's own, set by start and cleared by stop, kept
 # when the script is sourced again, so that a second start still stops the first session:
@@ -74,9 +75,7 @@ unset WINEPATH
 
 case "$WINE_SESSION_ARCH" in
 win32) WINE_SESSION_LOADER=wine ;;
-win64)
-    WINE_SESSION_LOADER=$(dpkg -L wine64 2>/dev/null | grep -m 1 '/wine64$' || command -v wine64)
-    ;;
+win64) WINE_SESSION_LOADER=$wine_session_dir/wine64_loader.sh ;;
 *)
     echo "wine-session: unknown architecture $WINE_SESSION_ARCH" >&2
     return 1
