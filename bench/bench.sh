@@ -273,7 +273,7 @@ measure_arch() {
     fi
     export WINE_SESSION_ARCH=$arch
     export WINE_SESSION_ROOT=$PWD/build/wine-bench
-    source harness/wine-session.sh
+    source harness/wine_session.sh
     wine_session_start --xvfb >&2
     BENCH_SERVER_PIDS=$(server_pids | tr '\n' ' ')
     export BENCH_SERVER_PIDS

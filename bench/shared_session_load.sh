@@ -2,8 +2,8 @@
 # The GoogleTest programs of tests/win32 in shared sessions under load: one shared Wine session
 # per ARCH word, started as scripts/test.sh starts its shared ones, all side by side, and in
 # each a loop that runs every GoogleTest program of that architecture's build ROUNDS times, one
-# at a time, exactly as ctest runs a shared entry (harness/run-gtest.sh around
-# harness/with-wine.sh --fresh --shared, the launcher, 600 s at most). Each run is a line of
+# at a time, exactly as ctest runs a shared entry (harness/run_gtest.sh around
+# harness/with_wine.sh --fresh --shared, the launcher, 600 s at most). Each run is a line of
 # runs.tsv (session, architecture, round, program, seconds, verdict) and its output a file of
 # its own; a failed run also keeps the processes of its session's prefix at the moment it ended.
 # Ends with the counts of runs, passes and failures, the failures by reason.
@@ -68,7 +68,7 @@ loop() {
     local dir=$out/session-$1 arch=$2 tests=$repo/build/$2/tests/win32 round program
     local launcher=$repo/build/$2/tests/e2e/launcher.exe
     local loader begin took verdict log status
-    loader=$(WINE_SESSION_ARCH=$arch bash -c 'source harness/wine-session.sh && echo "$WINE_SESSION_LOADER"')
+    loader=$(WINE_SESSION_ARCH=$arch bash -c 'source harness/wine_session.sh && echo "$WINE_SESSION_LOADER"')
     for round in $(seq 1 "$rounds"); do
         for program in "$tests"/*_test.exe; do
             program=$(basename "$program" .exe)
@@ -76,17 +76,17 @@ loop() {
             begin=$EPOCHREALTIME
             status=0
             (cd "$tests" && WINE_SESSION_ARCH=$arch E2E_LAUNCHER=$launcher \
-                WINE_SESSION_SHARED=$dir timeout 600 bash "$repo/harness/run-gtest.sh" bash \
-                "$repo/harness/with-wine.sh" --fresh --shared -- "$loader" "$launcher" \
+                WINE_SESSION_SHARED=$dir timeout 600 bash "$repo/harness/run_gtest.sh" bash \
+                "$repo/harness/with_wine.sh" --fresh --shared -- "$loader" "$launcher" \
                 "Z:$tests/$program.exe") >"$log" 2>&1 || status=$?
             took=$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
             verdict=passed
             if [ "$status" != 0 ]; then
-                verdict="failed ($status): $(grep -m 1 '^run-gtest: FAILED' "$log" || echo '?')"
+                verdict="failed ($status): $(grep -m 1 '^run_gtest: FAILED' "$log" || echo '?')"
                 {
                     echo "== the processes of the session's prefix when it ended:"
                     # shellcheck disable=SC1090 # written by shared_session_serve
-                    (source "$dir/$arch.env" && source harness/wine-session.sh &&
+                    (source "$dir/$arch.env" && source harness/wine_session.sh &&
                         for pid in $(wine_session_pids); do
                             echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
                         done)

@@ -17,8 +17,8 @@
 #                 does not close the desktop, and end its explorer.exe, after each program
 #     --gap       each start waits a random 0 to 1.2 s after the last one ended, when Wine
 #                 closes the desktop that no program uses any more (it waits 1 s for one)
-# START_RATE_SESSION names another copy of harness/wine-session.sh to measure, beside its
-# wine-settings.reg; its runs keep figures and a prefix of their own (...-session).
+# START_RATE_SESSION names another copy of harness/wine_session.sh to measure, beside its
+# wine_settings.reg; its runs keep figures and a prefix of their own (...-session).
 # START_RATE_WINEDEBUG sets WINEDEBUG for the measured starts only (for instance
 # "err+all,+seh,+process"); each start's output is kept beside its figures. A start that shows no
 # window is examined before it is killed: the prefix's Wine processes, each thread's state,
@@ -74,8 +74,8 @@ export WINE_SESSION_ARCH=$arch
 # Each kind of run keeps a prefix of its own, so that runs can go side by side; an emulated
 # one's is made under the emulator, as the tests' prefixes are there.
 export WINE_SESSION_ROOT=$out/wine
-# shellcheck source=harness/wine-session.sh
-source "${START_RATE_SESSION:-harness/wine-session.sh}"
+# shellcheck source=harness/wine_session.sh
+source "${START_RATE_SESSION:-harness/wine_session.sh}"
 wine_session_start --xvfb || exit 1
 echo "start-rate: $arch on $DISPLAY, prefix $WINEPREFIX, loader $WINE_SESSION_LOADER" \
     "$(wine_session_emulated && echo '(emulated)' || echo '(native)')"

@@ -1,5 +1,5 @@
 # The functions that register the Windows tests as ctest entries, for tests/win32, tests/e2e and
-# tests/release. ctest starts every entry that needs Wine through harness/with-wine.sh: an
+# tests/release. ctest starts every entry that needs Wine through harness/with_wine.sh: an
 # end-to-end test in a Wine session of its own, a fresh prefix and an Xvfb display of its own,
 # so that entries run side by side (ctest -j) and none sees another's windows; a GoogleTest
 # program in the session that scripts/test.sh keeps for all of them, one at a time, or in a
@@ -19,7 +19,7 @@ macro(refuse_unparsed function)
 endmacro()
 
 # add_wine_test(NAME [COST N] [TURNS] [SESSION option...] [RUNNER command...] COMMAND command...):
-# the ctest entry ARCH.NAME, which runs COMMAND through harness/with-wine.sh --fresh with the
+# the ctest entry ARCH.NAME, which runs COMMAND through harness/with_wine.sh --fresh with the
 # SESSION options, under RUNNER when one is given: in a session of its own, made with
 # wine_session_start's options, or with SESSION --shared in the test run's shared session when
 # there is one. Its environment names the architecture and the launcher (E2E_LAUNCHER). ctest
@@ -38,7 +38,7 @@ function(add_wine_test name)
         math(EXPR arg_COST "${arg_COST} / 3")
     endif()
     add_test(NAME ${WINDOWS_ARCH}.${name}
-             COMMAND ${arg_RUNNER} bash ${PROJECT_SOURCE_DIR}/harness/with-wine.sh --fresh ${arg_SESSION} --
+             COMMAND ${arg_RUNNER} bash ${PROJECT_SOURCE_DIR}/harness/with_wine.sh --fresh ${arg_SESSION} --
                      ${arg_COMMAND})
     set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
                          ENVIRONMENT "WINE_SESSION_ARCH=${WINDOWS_ARCH};E2E_LAUNCHER=$<TARGET_FILE:launcher>"
@@ -49,7 +49,7 @@ endfunction()
 # executable as a ctest entry (of the target's name unless NAME is given), with --shared: in the
 # test run's shared session of its architecture when there is one (the entries that share it
 # take turns, ctest's RESOURCE_LOCK), else in a session of its own; ALONE leaves out --shared
-# and the lock, for a session of its own always. harness/run-gtest.sh gives the verdict, from
+# and the lock, for a session of its own always. harness/run_gtest.sh gives the verdict, from
 # the exit code and GoogleTest's own closing lines together. The program runs under the
 # launcher, with its output on the entry's own, and the launcher's last line gives the test
 # program's Windows exit code, never the Unix status of a Wine process (see docs/testing.md,
@@ -66,7 +66,7 @@ function(add_gtest_under_wine target)
         set(session TURNS SESSION --shared)
     endif()
     add_wine_test(${arg_NAME} COST ${arg_COST} ${session}
-                  RUNNER bash ${PROJECT_SOURCE_DIR}/harness/run-gtest.sh
+                  RUNNER bash ${PROJECT_SOURCE_DIR}/harness/run_gtest.sh
                   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:launcher>
                           Z:$<TARGET_FILE:${target}> ${arg_ARGS})
     if(NOT arg_ALONE)

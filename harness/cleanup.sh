@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Cleanups that compose: a list of commands that one EXIT trap runs, newest first, so that a
 # library and its caller each add their own instead of setting the trap over one another.
-# Sourced by harness/wine-session.sh, and by any script that wants it.
+# Sourced by harness/wine_session.sh, and by any script that wants it.
 #   cleanup_add COMMAND [ARGS...]  adds the command to this shell's list, unless the same
 #                                  command is on it already; the first call sets the EXIT trap,
 #                                  and an EXIT trap that the script set before goes on the list

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# Sourced by scripts/setup.sh, scripts/test.sh, .ci/run, harness/with-wine.sh,
-# harness/wine-session.sh and the benchmarks: the namespaces that a run or a session lives in,
+# Sourced by scripts/setup.sh, scripts/test.sh, .ci/run, harness/with_wine.sh,
+# harness/wine_session.sh and the benchmarks: the namespaces that a run or a session lives in,
 # and whether and how 32-bit x86 (i386) code runs under qemu-user. Each is here once; see
 # "Namespaces" and "Machines whose kernel cannot run i386 code" in docs/testing.md.
 #   i386_emulated       whether i386 code runs under qemu-user here: I386_EMULATED (yes or no)
@@ -9,7 +9,7 @@
 #                       registered and enabled
 #   i386_runs           whether i386 code runs here at all, by the kernel or emulated: i386's
 #                       dynamic loader starts
-#   register_qemu_i386  registers qemu-user for i386 code, the entry of harness/qemu-i386.binfmt,
+#   register_qemu_i386  registers qemu-user for i386 code, the entry of harness/qemu_i386.binfmt,
 #                       in this namespace's binfmt_misc, mounted first when it is not, in place
 #                       of an entry of that name: the machine's (the set-up, as root) or a user
 #                       namespace's own (run_in_namespaces --emulated, Linux 6.7 or later)
@@ -23,7 +23,7 @@
 #                       binfmt_misc of that namespace's own even on a kernel that runs it itself;
 #                       nothing changes outside. Exports I386_EMULATED, decided before the new
 #                       /proc hides binfmt_misc, and WINE_SESSION_NAMESPACE=1 (the mount
-#                       namespace is the project's own; harness/wine-session.sh mounts in it).
+#                       namespace is the project's own; harness/wine_session.sh mounts in it).
 #                       Returns 2, with a message, on an unknown option or no command; when the
 #                       namespaces cannot be made or the emulator not registered in them, the
 #                       shell ends with a message and a status other than 0.
@@ -52,7 +52,7 @@ register_qemu_i386() {
     fi
     # ELF32 i386 executables and shared objects; the interpreter is opened once, at registration
     # (F), so that it serves every mount namespace.
-    cat "$namespaces_dir/qemu-i386.binfmt" >"$namespaces_binfmt/register" || return 1
+    cat "$namespaces_dir/qemu_i386.binfmt" >"$namespaces_binfmt/register" || return 1
 }
 
 run_in_namespaces() {

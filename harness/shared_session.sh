@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # The shared Wine session of an architecture: the one that the test run keeps for the GoogleTest
-# programs, which take turns in it and look only at windows they made (harness/with-wine.sh
+# programs, which take turns in it and look only at windows they made (harness/with_wine.sh
 # --shared reads its env file). Sourced by scripts/test.sh and bench/shared_session_load.sh.
 #   shared_session_serve ARCH ENV LOG STOP
 #       a session of ARCH on an Xvfb display of its own over a fresh prefix, its output in LOG;
@@ -11,8 +11,8 @@
 
 shared_session_serve() {
     export WINE_SESSION_ARCH=$1
-    # shellcheck source=harness/wine-session.sh
-    source "$(dirname "${BASH_SOURCE[0]}")/wine-session.sh"
+    # shellcheck source=harness/wine_session.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
     if wine_session_begin --xvfb --fresh >"$3" 2>&1; then
         declare -p DISPLAY WINEPREFIX >"$2.new"
         mv "$2.new" "$2"

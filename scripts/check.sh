@@ -168,12 +168,12 @@ check_conditions() {
     echo "${#scripts[@]} shell scripts give each check line its conditions in one command"
 }
 
-# The Markdown files' relative links and line anchors (harness/check-links.sh).
+# The Markdown files' relative links and line anchors (harness/check_links.sh).
 check_links() {
     local pages=()
     mapfile -d '' pages < <(git ls-files -z -- '*.md')
     [ ${#pages[@]} -gt 0 ] || { echo "check: git lists no Markdown files"; return 1; }
-    bash harness/check-links.sh "${pages[@]}"
+    bash harness/check_links.sh "${pages[@]}"
 }
 
 # check_build PROGRAM TRIPLE: PROGRAM/*.cpp compiled and linked with Clang as the Release preset
@@ -236,7 +236,7 @@ for name in "${start_order[@]}"; do
 done
 wait
 
-# The count is the closing line, which scripts/test.sh's verdict counts (harness/test-run.sh):
+# The count is the closing line, which scripts/test.sh's verdict counts (harness/test_run.sh):
 # every other line, findings included, is written before it.
 passed=0 failed=0
 for name in "${report_order[@]}"; do

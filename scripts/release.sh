@@ -42,7 +42,7 @@ for arch in win32 win64; do
     cp "build/$arch/tarvex1/tarvex1.exe" "build/$arch/ruvane/ruvane.exe" "$stage/$arch/"
 done
 # Windows line ends, for Notepad.
-sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' docs/windows-readme.txt >"$stage/README.txt"
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' docs/windows_readme.txt >"$stage/README.txt"
 stamp=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 (cd "$stage" && chmod 0644 "${files[@]}" && touch -d "@$stamp" "${files[@]}")
 

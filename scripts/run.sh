@@ -71,8 +71,8 @@ if ! { { [ -f "build/$arch/CMakeCache.txt" ] || cmake --preset "$arch"; } &&
 fi
 exe=${RUN_PROGRAM_EXE:-$PWD/build/$arch/$program/$program.exe}
 export WINE_SESSION_ARCH=$arch
-# shellcheck source=harness/wine-session.sh
-source harness/wine-session.sh
+# shellcheck source=harness/wine_session.sh
+source harness/wine_session.sh
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     on_display=yes
     wine_session_start --desktop

@@ -33,7 +33,7 @@ export WINE_SESSION_ARCH=$arch
 export E2E_LAUNCHER=$PWD/$build/tests/e2e/launcher.exe
 # A prefix of its own, so that a test run beside this one keeps its wineserver.
 export WINE_SESSION_ROOT=$PWD/build/wine-shots
-source harness/wine-session.sh
+source harness/wine_session.sh
 out=$PWD/docs/screenshots
 mkdir -p "$out"
 frames=$(mktemp -d)
@@ -111,15 +111,15 @@ robot() {
 for part in 1 2 3; do
     name=$(sed -n "${part}p" <<<$'cylinder\narm1\narm2')
     robot "$part"
-    grab "$window" "$out/ruvane-$name.png"
+    grab "$window" "$out/ruvane_$name.png"
     keys_then_pause Down 6
     keys_then_pause Right 8
-    grab "$window" "$out/ruvane-$name-turned.png"
+    grab "$window" "$out/ruvane_${name}_turned.png"
 done
 xdotool windowfocus --sync "$window" key F10 Right Right Down Return
 dialog=$(find_window "About OpenGL")
 sleep 1
-grab "$dialog" "$out/ruvane-about.png"
+grab "$dialog" "$out/ruvane_about.png"
 xdotool windowfocus --sync "$dialog" key Return
 sleep 1
 

@@ -5,7 +5,7 @@
 # CPU. What does not depend on something else runs beside it: the three builds, the prefixes'
 # first boot and the static checks. Each stage's output goes to build/test-logs and is shown
 # when the stage ends; a table of the stages, their wall and CPU times, and the verdict,
-# "test: N passed, M failed", counted from the logs (harness/test-run.sh), end the run. It
+# "test: N passed, M failed", counted from the logs (harness/test_run.sh), end the run. It
 # fails when that count fails and, apart from it, when any stage's own status, which this
 # command keeps, is not 0: neither alone decides (docs/testing.md, "The verdict").
 #   scripts/test.sh [-h|--help]  on this machine as it is
@@ -37,8 +37,8 @@ for word in "$@"; do
     esac
 done
 
-# shellcheck source=harness/test-run.sh
-source harness/test-run.sh
+# shellcheck source=harness/test_run.sh
+source harness/test_run.sh
 
 if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     rm -rf "$logs"
@@ -80,7 +80,7 @@ failed_stages=()
 # the builds, and every Wine session after it mounts one of those prefixes.
 for arch in win64 win32; do
     stage "prefix-$arch" env WINE_SESSION_ARCH="$arch" \
-        bash -c 'source harness/wine-session.sh && wine_session_prepare' &
+        bash -c 'source harness/wine_session.sh && wine_session_prepare' &
     stage_processes[prefix-$arch]=$!
 done
 

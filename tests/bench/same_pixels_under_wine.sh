@@ -2,11 +2,11 @@
 # The benchmark's same-pixels check (bench/same_pixels.sh) as a test, on the benchmark's own
 # executables: each program's and its same-pixels baseline's, run one at a time in their
 # breakdown mode with --breakdown 1 (the fewest frames that still give the sums; the timings of
-# so few are not read) in the Wine session this is started in (harness/with-wine.sh); fails when
+# so few are not read) in the Wine session this is started in (harness/with_wine.sh); fails when
 # a pair's sums differ or one is missing, as bench/bench.sh does after its runs.
 #   tests/bench/same_pixels_under_wine.sh NAME=EXE...
 # NAME is the one bench/bench.sh gives the executable: tarvex1, square_baseline, ruvane,
-# outlines_baseline. Needs WINE_SESSION_ARCH and WINE_SESSION_LOADER (harness/wine-session.sh).
+# outlines_baseline. Needs WINE_SESSION_ARCH and WINE_SESSION_LOADER (harness/wine_session.sh).
 set -euo pipefail
 here=$(dirname "$0")
 # shellcheck source=harness/command_line.sh

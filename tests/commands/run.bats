@@ -19,7 +19,7 @@ setup() {
     # test's own.
     export E2E_SHOTS=$BATS_TEST_TMPDIR
     source "$RUN_TEST_ROOT/tests/e2e/e2e_lib.sh"
-    source "$RUN_TEST_ROOT/harness/wine-session.sh"
+    source "$RUN_TEST_ROOT/harness/wine_session.sh"
     run_pid=''
 }
 

@@ -7,7 +7,7 @@
 setup() {
     bats_load_library bats-support
     bats_load_library bats-assert
-    checker=$(cd "$BATS_TEST_DIRNAME/../../harness" && pwd)/check-links.sh
+    checker=$(cd "$BATS_TEST_DIRNAME/../../harness" && pwd)/check_links.sh
     pages=$BATS_TEST_TMPDIR
     mkdir "$pages/docs" "$pages/src"
     printf 'int Other();\nvoid DrawSquare() {\n}\n' >"$pages/src/model.cpp"

@@ -12,8 +12,8 @@ setup() {
     bats_load_library bats-support
     bats_load_library bats-assert
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
-    # shellcheck source=harness/test-run.sh
-    source "$root/harness/test-run.sh"
+    # shellcheck source=harness/test_run.sh
+    source "$root/harness/test_run.sh"
     export TEST_T0=$EPOCHREALTIME TEST_BUSY0=0 TEST_KIND="a test of the test command"
     logs=$BATS_TEST_TMPDIR/logs
     mkdir "$logs"
@@ -178,19 +178,19 @@ no_nul_byte() {
     assert_equal "$(cat -A "$BATS_TEST_TMPDIR/out")" "$( (expected_run 1; expected_run 2) | cat -A)"
 }
 
-# The whole test command, scripts/test.sh itself with harness/test-run.sh, wait.sh,
+# The whole test command, scripts/test.sh itself with harness/test_run.sh, wait.sh,
 # namespaces.sh, shared_session.sh and command_line.sh, in a tree whose set-up, static checks, Wine sessions,
 # cmake, ctest and unshare are stand-ins: each passes, or fails when its word is in FAILING (check, build-NAME,
 # host-ctest, windows-ctest).
 
 # command_tree [count-made-to-pass] [statuses-lost]: makes that tree in $BATS_TEST_TMPDIR/tree,
-# its harness/test-run.sh the real one, with run_verdict made to pass whatever it counts, or
+# its harness/test_run.sh the real one, with run_verdict made to pass whatever it counts, or
 # every stage made to drop its command's status, when asked.
 command_tree() {
     local tree=$BATS_TEST_TMPDIR/tree
     mkdir -p "$tree/scripts" "$tree/harness" "$tree/bin"
     cp "$root/scripts/test.sh" "$tree/scripts/"
-    cp "$root/harness/test-run.sh" "$root/harness/wait.sh" "$root/harness/command_line.sh" \
+    cp "$root/harness/test_run.sh" "$root/harness/wait.sh" "$root/harness/command_line.sh" \
         "$root/harness/namespaces.sh" "$root/harness/shared_session.sh" \
         "$tree/harness/"
     local change
@@ -204,7 +204,7 @@ command_tree() {
             echo 'stage() { stage_with_status "$1" status_lost "${@:2}"; }' ;;
         *) return 1 ;;
         esac
-    done >>"$tree/harness/test-run.sh"
+    done >>"$tree/harness/test_run.sh"
     # failing WORD: whether the stand-in for WORD is to fail.
     local failing='failing() { [[ " ${FAILING:-} " == *" $1 "* ]]; }'
     cat >"$tree/scripts/setup.sh" <<'EOF_SETUP'
@@ -221,7 +221,7 @@ if failing check; then
 fi
 echo "$checks_passed"
 EOF_CHECK
-    cat >"$tree/harness/wine-session.sh" <<'EOF_SESSION'
+    cat >"$tree/harness/wine_session.sh" <<'EOF_SESSION'
 wine_session_prepare() { echo "prefix of $WINE_SESSION_ARCH booted"; }
 wine_session_begin() { DISPLAY=:99 WINEPREFIX=/nowhere; }
 wine_session_stop() { :; }

@@ -8,7 +8,7 @@
 # another umask, another time zone and the clock two days ahead: both builds must give the same
 # bytes, the archive and SHA256SUMS alike.
 #   tests/release/release_test.sh
-# Each architecture's programs run in a Wine session of its own, through harness/with-wine.sh,
+# Each architecture's programs run in a Wine session of its own, through harness/with_wine.sh,
 # as this script's second form:
 #   tests/release/release_test.sh --unpacked ARCH FOLDER
 # which runs ARCH's programs from the unpacked FOLDER and ends with its count of passes and
@@ -124,7 +124,7 @@ for arch in win32 win64; do
     # Screenshots of its own: the other session's shows.png is another program's window. The
     # launcher comes from the architecture's test tree, which scripts/test.sh builds first.
     E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch \
-        E2E_LAUNCHER=$root/build/$arch/tests/e2e/launcher.exe "$root/harness/with-wine.sh" \
+        E2E_LAUNCHER=$root/build/$arch/tests/e2e/launcher.exe "$root/harness/with_wine.sh" \
         --desktop --window-manager --fresh -- \
         bash "$0" --unpacked "$arch" "$unpacked" >"$work/$arch-run.log" 2>&1 &
     session[$arch]=$!

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one command inside a Wine session of the project's own, on an Xvfb display of its own:
-#   harness/with-wine.sh [--shared] [--fresh] [--desktop] [--window-manager] \
+#   harness/with_wine.sh [--shared] [--fresh] [--desktop] [--window-manager] \
 #       [--xvfb-args ARGS] -- COMMAND...
-# The options are wine_session_start's (harness/wine-session.sh); ctest starts every Windows
+# The options are wine_session_start's (harness/wine_session.sh); ctest starts every Windows
 # test this way, each with a fresh prefix and display, so that tests run side by side and none
 # sees another's windows. WINE_SESSION_ARCH chooses the architecture (win32 by default).
 #   --shared  the command runs in the session that the test run keeps for its architecture
@@ -22,7 +22,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/namespaces.sh"
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/wine-session.sh"
+source "$(dirname "$0")/wine_session.sh"
 options=()
 shared=no
 if [ "${1:-}" = -- ] || [[ "${1:-}" = --* ]]; then
@@ -34,7 +34,7 @@ if [ "${1:-}" = -- ] || [[ "${1:-}" = --* ]]; then
         fi
         shift
     done
-    [ $# -gt 0 ] || { echo "with-wine: no command after the options" >&2; exit 2; }
+    [ $# -gt 0 ] || { echo "with_wine: no command after the options" >&2; exit 2; }
     shift
 fi
 
@@ -50,7 +50,7 @@ shared_env=${WINE_SESSION_SHARED:-}/$WINE_SESSION_ARCH.env
 if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] && [ -s "$shared_env" ]; then
     # shellcheck disable=SC1090 # written by scripts/test.sh
     source "$shared_env"
-    echo "with-wine: in the test run's $WINE_SESSION_ARCH session"
+    echo "with_wine: in the test run's $WINE_SESSION_ARCH session"
     exec "$@"
 fi
 
@@ -67,5 +67,5 @@ wine_session_stop || true
 # the session, which the namespace's first process reaps.
 read -r -a stat <"/proc/$$/stat"
 ticks=$((stat[15] + stat[16]))
-printf 'with-wine: the session took %d.%d s of CPU\n' $((ticks / 100)) $((ticks % 100 / 10))
+printf 'with_wine: the session took %d.%d s of CPU\n' $((ticks / 100)) $((ticks % 100 / 10))
 exit $status

@@ -4,7 +4,7 @@
 # gives (its text without backticks), so that a function that moves fails here instead of
 # pointing readers at the wrong line. Links to other sites and to a page's own headings are
 # left alone, and so is text in fenced code blocks.
-#   harness/check-links.sh FILE.md...   prints each finding as file:line: ... and fails when
+#   harness/check_links.sh FILE.md...   prints each finding as file:line: ... and fails when
 #                                       there is any; else says how many links it checked
 set -uo pipefail
 findings=0

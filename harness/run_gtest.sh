@@ -7,7 +7,7 @@
 # nothing once the launcher has printed its line: the wineserver may kill a Wine process after
 # it has ended (see the launcher); before that line, as when the session did not start, it is
 # said too. Each reason for a failure is said on a line of its own.
-#   harness/run-gtest.sh COMMAND...
+#   harness/run_gtest.sh COMMAND...
 # The command's Wine processes write Wine's error messages (WINEDEBUG gets err+all, after what
 # it holds, -all by default): they are kept out of the output shown as it comes and shown, the
 # last 40 of them, after the reasons of a failure, so that a Wine process that ended before its
@@ -48,14 +48,14 @@ fi
 [ "$failed" = 0 ] || reasons+=("GoogleTest reports failed tests ($failed FAILED lines)")
 
 if [ ${#reasons[@]} -gt 0 ]; then
-    printf 'run-gtest: FAILED: %s\n' "${reasons[@]}"
+    printf 'run_gtest: FAILED: %s\n' "${reasons[@]}"
     errors=$(grep -cE "$wine_debug_line" "$output")
     if [ "$errors" -gt 0 ]; then
-        echo "run-gtest: Wine's error messages ($errors, the last 40):"
+        echo "run_gtest: Wine's error messages ($errors, the last 40):"
         grep -E "$wine_debug_line" "$output" | tail -n 40 | sed 's/^/    wine: /'
     elif [ -z "$code" ]; then
-        echo "run-gtest: Wine wrote no error message"
+        echo "run_gtest: Wine wrote no error message"
     fi
     exit 1
 fi
-echo "run-gtest: passed: $ran tests ran and passed, and the program ended with 0"
+echo "run_gtest: passed: $ran tests ran and passed, and the program ended with 0"

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Sourced by the run, test, screenshot and benchmark scripts and by harness/with-wine.sh: a Wine
+# Sourced by the run, test, screenshot and benchmark scripts and by harness/with_wine.sh: a Wine
 # session of the project's own, with a prefix of the architecture asked for inside the build
 # tree, an X display (Xvfb on a display number of its own unless one is given), a wineserver
 # whose service processes are started detached, so that nothing holds a test runner's pipes
@@ -14,7 +14,7 @@
 #     --fresh           a prefix of the session's own over the never-used one, whose writes
 #                       live in memory and vanish with the session, so that sessions can run
 #                       side by side; only in a mount namespace of the project's own (each
-#                       session of harness/with-wine.sh, a run of scripts/test.sh)
+#                       session of harness/with_wine.sh, a run of scripts/test.sh)
 #     --xvfb-args ARGS  the screen and options of the Xvfb display (default: a 24-bit screen)
 #   wine_session_display [--window-manager] XVFB-ARG...
 #                          an Xvfb display of the session's own, as DISPLAY, and openbox managing
@@ -77,7 +77,7 @@ case "$WINE_SESSION_ARCH" in
 win32) WINE_SESSION_LOADER=wine ;;
 win64) WINE_SESSION_LOADER=$wine_session_dir/wine64_loader.sh ;;
 *)
-    echo "wine-session: unknown architecture $WINE_SESSION_ARCH" >&2
+    echo "wine_session: unknown architecture $WINE_SESSION_ARCH" >&2
     return 1
     ;;
 esac
@@ -103,7 +103,7 @@ wine_session_xvfb() {
     wait_until 20 "Xvfb's display number" wine_session_xvfb_settled "$ready" || true
     if [ ! -s "$ready" ]; then
         rm -f "$ready"
-        echo "wine-session: Xvfb did not start ($*)" >&2
+        echo "wine_session: Xvfb did not start ($*)" >&2
         return 1
     fi
     DISPLAY=":$(tr -d '\n' <"$ready")"
@@ -224,7 +224,7 @@ wine_session_hold_desktop() {
     local fifo holder
     wait_until 30 "the end of the explorer.exe that wineboot left" wine_session_no_explorer ||
         return 1
-    fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine-session-hold.XXXXXX") || return 1
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine_session-hold.XXXXXX") || return 1
     mkfifo "$fifo" || return 1
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\cmd.exe" /c pause <"$fifo" >/dev/null 2>&1 &
     holder=$!
@@ -272,33 +272,33 @@ wine_session_copy() {
 # wine_session_overlay TEMPLATE: a prefix of the session's own, an overlay over a booted prefix
 # that it never changes, whose writes land in a tmpfs: nothing is copied, and nothing is left on
 # disk however the session ends. The tmpfs is mounted over fresh/ once per mount namespace (each
-# with-wine.sh session has one, and so has a whole test run), under a lock, since the sessions
+# with_wine.sh session has one, and so has a whole test run), under a lock, since the sessions
 # of one namespace start side by side and a second tmpfs would hide the first one's layers;
 # every session there keeps its layers in a folder of its own; the mounts vanish with the
 # namespace.
 wine_session_overlay() {
     local fresh=$wine_session_root/fresh lock status=0
     if [ -z "${WINE_SESSION_NAMESPACE:-}" ]; then
-        echo "wine-session: a fresh prefix needs a mount namespace of its own" \
-            "(harness/with-wine.sh)" >&2
+        echo "wine_session: a fresh prefix needs a mount namespace of its own" \
+            "(harness/with_wine.sh)" >&2
         return 1
     fi
     mkdir -p "$fresh" || return 1
     exec {lock}>"$wine_session_root/.fresh.lock" || return 1
     flock -w 60 "$lock" || status=1
     if [ $status = 0 ] && ! mountpoint -q "$fresh"; then
-        mount -t tmpfs -o mode=0755 wine-session "$fresh" || status=1
+        mount -t tmpfs -o mode=0755 wine_session "$fresh" || status=1
     fi
     exec {lock}>&-
     if [ $status != 0 ]; then
-        echo "wine-session: no tmpfs for the fresh prefixes on $fresh" >&2
+        echo "wine_session: no tmpfs for the fresh prefixes on $fresh" >&2
         return 1
     fi
     wine_session_layers=$(mktemp -d "$fresh/$WINE_SESSION_ARCH.XXXXXX") || return 1
     mkdir "$wine_session_layers/upper" "$wine_session_layers/work" \
         "$wine_session_layers/prefix" || return 1
     mount -t overlay -o "lowerdir=$1,upperdir=$wine_session_layers/upper" \
-        -o "workdir=$wine_session_layers/work" wine-session "$wine_session_layers/prefix" ||
+        -o "workdir=$wine_session_layers/work" wine_session "$wine_session_layers/prefix" ||
         return 1
     WINEPREFIX=$wine_session_layers/prefix
 }
@@ -343,7 +343,7 @@ wine_session_prepare() {
     if flock -w 600 "$lock"; then
         wine_session_prepare_locked || status=1
     else
-        echo "wine-session: the lock of the $WINE_SESSION_ARCH prefixes was held for 600 s" >&2
+        echo "wine_session: the lock of the $WINE_SESSION_ARCH prefixes was held for 600 s" >&2
         status=1
     fi
     exec {lock}>&-
@@ -354,16 +354,16 @@ wine_session_prepare() {
 wine_session_prepare_locked() {
     local base=$wine_session_root/$WINE_SESSION_ARCH-base
     local settings=$wine_session_root/$WINE_SESSION_ARCH-settings
-    local version reg=$wine_session_dir/wine-settings.reg windows_path
+    local version reg=$wine_session_dir/wine_settings.reg windows_path
     version=$(wine_session_wine_version)
     if [ "$(cat "$base/project-wine-version" 2>/dev/null)" != "$version" ]; then
-        echo "wine-session: creating the $WINE_SESSION_ARCH Wine prefix $base (once)" >&2
+        echo "wine_session: creating the $WINE_SESSION_ARCH Wine prefix $base (once)" >&2
         rm -rf "$base" "$settings" || return 1
         mkdir -p "$base" || return 1
         # wineboot opens no window, but Wine's user driver wants a display of some kind.
         wine_session_in "$base" env DISPLAY='' "$WINE_SESSION_LOADER" wineboot -i || return 1
         if [ ! -f "$base/system.reg" ]; then
-            echo "wine-session: wineboot made no registry in $base" >&2
+            echo "wine_session: wineboot made no registry in $base" >&2
             return 1
         fi
         wine_session_install_fonts "$base" || return 1
@@ -373,7 +373,7 @@ wine_session_prepare_locked() {
         wine_session_copy "$base" "$settings.new" || return 1
         windows_path=$(WINEPREFIX=$settings.new "$WINE_SESSION_LOADER" winepath -w "$reg" 2>/dev/null)
         if [ -z "$windows_path" ]; then
-            echo "wine-session: winepath gave no Windows path for $reg" >&2
+            echo "wine_session: winepath gave no Windows path for $reg" >&2
             return 1
         fi
         wine_session_in "$settings.new" "$WINE_SESSION_LOADER" regedit /S "$windows_path" ||
@@ -394,14 +394,14 @@ wine_session_start() {
         --fresh) fresh=yes ;;
         --xvfb-args)
             if [ $# -lt 2 ]; then
-                echo "wine-session: --xvfb-args takes the display's arguments" >&2
+                echo "wine_session: --xvfb-args takes the display's arguments" >&2
                 return 2
             fi
             read -r -a xvfb_args <<<"$2"
             shift
             ;;
         *)
-            echo "wine-session: wine_session_start takes no $1 (it takes --xvfb, --desktop," \
+            echo "wine_session: wine_session_start takes no $1 (it takes --xvfb, --desktop," \
                 "--window-manager, --fresh and --xvfb-args ARGS)" >&2
             return 2
             ;;
@@ -438,7 +438,7 @@ wine_session_start() {
     # A persistent wineserver with its services running before any program starts. wineboot's
     # status is not the answer (see wine_session_in): the desktop's wait is.
     if ! wineserver -p </dev/null >/dev/null 2>&1; then
-        echo "wine-session: the wineserver of $WINEPREFIX did not start" >&2
+        echo "wine_session: the wineserver of $WINEPREFIX did not start" >&2
         return 1
     fi
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\wineboot.exe" </dev/null >/dev/null 2>&1 ||
@@ -454,7 +454,7 @@ wine_session_begin() {
     wine_session_start "$@" || status=$?
     [ $status != 0 ] || return 0
     [ $status != 2 ] || return 2
-    echo "wine-session: the session did not start; starting a new one" >&2
+    echo "wine_session: the session did not start; starting a new one" >&2
     wine_session_stop || true
     wine_session_start "$@"
 }
