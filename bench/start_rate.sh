@@ -6,7 +6,8 @@
 # after 60 s, or ended first) and their rate, the closes that did not end with 0, and the
 # median, 90th percentile and maximum time to the window. Each start is a line of <program>.tsv:
 # seconds to the window, outcome, exit code, seconds to end after Alt+F4, and the explorer.exe
-# processes of the prefix before the start and once the window showed.
+# processes of the prefix before the start and once the window showed. Both times are as
+# harness/wait.sh's wait_until sees them, to its pace: a tenth of a second at first, then half.
 #   bench/start_rate.sh [win32|win64] [STARTS] [--beside] [--emulated] [--hold] [--gap]
 #     --beside    each start happens while another instance of the same program has its window
 #                 open, as when the tests start a second instance
@@ -156,29 +157,35 @@ start_measured() {
     pid=$!
 }
 
-# wait_window TITLE BEFORE SECONDS: polls for the new window of PID; sets window.
-wait_window() {
-    local deadline=$((SECONDS + $3))
-    window=
-    while [ $SECONDS -lt "$deadline" ]; do
-        window=$(unseen_window "$1" "$2")
-        [ -n "$window" ] && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.05
-    done
+# window_or_end TITLE BEFORE: holds once a new window of that title is shown, into window, or
+# once pid has ended.
+window_or_end() {
+    window=$(unseen_window "$1" "$2")
+    [ -n "$window" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    echo "no new window titled \"$1\"; process $pid runs"
     return 1
+}
+
+# wait_window TITLE BEFORE SECONDS: waits for the new window of pid; sets window, and fails when
+# pid ended first or no window came within SECONDS.
+wait_window() {
+    window=
+    wait_until "$3" "a new window titled \"$1\"" window_or_end "$1" "$2"
+    [ -n "$window" ]
+}
+
+# pid_ended: whether pid has ended.
+pid_ended() {
+    ! kill -0 "$pid" 2>/dev/null || { echo "process $pid runs"; return 1; }
 }
 
 # close_and_wait WINDOW: Alt+F4, then the exit code of pid in status (or "timeout" after 30 s)
 # and the seconds the process took to end in closing.
 close_and_wait() {
-    local i begin=$EPOCHREALTIME
+    local begin=$EPOCHREALTIME
     xdotool windowfocus --sync "$1" key alt+F4 2>/dev/null
-    for i in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! wait_until 30 "the end of process $pid after Alt+F4" pid_ended; then
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         status=timeout closing=-

@@ -44,7 +44,8 @@
 # harness/wine64_loader.sh.
 #
 # The session's state, all of it here. This shell's own, set by start and cleared by stop, kept
-# when the script is sourced again, so that a second start still stops the first session:
+# when the script is sourced again, so that a second start still stops the first session; a
+# caller may read them (bench/bench.sh counts the Xvfb's CPU), never set them:
 #   wine_session_xvfb_pid   the Xvfb that the session started, or empty
 #   wine_session_wm_pid     the openbox that it started, or empty
 #   wine_session_hold_fd    the write end of the pipe that the desktop's holder waits on
@@ -134,8 +135,8 @@ wine_session_display() {
 }
 
 # wine_session_window_manager: openbox on the session's display, once it manages the display.
-# An openbox that could not open the display, as one started just after Xvfb came up did on a
-# loaded machine, has ended: it is started again, within the wait's limit.
+# An openbox that cannot open a display that has only just come up, on a loaded machine, ends:
+# it is started again, within the wait's limit (docs/testing.md, "Wine sessions").
 wine_session_window_manager() {
     local log
     log=$(mktemp) || return 1
@@ -171,7 +172,7 @@ wine_session_install_fonts() {
 
 # The processes that run with the session's prefix, its wineserver included. Some environments
 # cannot be read (init's; those of processes that have just ended), and grep then ends with
-# status 2 whatever it found: under pipefail that failed every caller's pipeline.
+# status 2 whatever it found, which under pipefail would fail the caller's pipeline.
 wine_session_pids() {
     { grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null || true; } |
         cut -d / -f 3

@@ -1,10 +1,9 @@
 // Starts a program with this process's standard handles, waits for it to end and prints its
 // exit code, for the tests:
 //   launcher PROGRAM.EXE [ARGUMENT...]   ...the program's own output..., then "launcher: exit N"
-// That line is the answer, never this process's own exit status: the wineserver kills a Wine
-// process whose Unix side takes more than a second to end after ExitProcess (SIGKILL, status
-// 137), which on a loaded machine under qemu-user befell start.exe /wait after the program it
-// waited for had ended with 0. The line is written before this process begins to end.
+// That line is the answer, never this process's own exit status, which the wineserver can turn
+// into a SIGKILL while the process ends (docs/testing.md, "Exit codes"). The line is written
+// before this process begins to end.
 #include <windows.h>
 
 #include <cstdio>
