@@ -1,0 +1,78 @@
+#!/usr/bin/env bats
+# harness/wine_session.sh: each step of a session that can fail says so and fails its caller,
+# errexit or not. Xvfb, flock, timeout and the wineserver are stand-ins here, made to fail as the
+# real ones can: an Xvfb that cannot have its screen, a lock another session holds for the whole
+# limit, a wineserver that does not end within it.
+# shellcheck disable=SC2154 # stderr, set by bats's run --separate-stderr
+bats_require_minimum_version 1.5.0
+bats_load_library bats-support
+bats_load_library bats-assert
+
+setup() {
+    stand_ins=$BATS_TEST_TMPDIR/bin
+    mkdir "$stand_ins"
+    stand_in Xvfb 1
+    stand_in flock 1
+    stand_in timeout 124
+    stand_in wineserver 0
+    stand_in openbox 1
+}
+
+# stand_in NAME STATUS: a program of that name that ends at once with STATUS.
+stand_in() {
+    printf '#!/bin/sh\nexit %s\n' "$2" >"$stand_ins/$1"
+    chmod +x "$stand_ins/$1"
+}
+
+# session [-e] BODY: runs BODY in a new bash that has sourced the session library for win64,
+# its prefixes in the test's own folder and the stand-ins first on the path; with -e, under
+# errexit. Standard error is kept apart.
+session() {
+    local errexit=+e
+    if [ "$1" = -e ]; then
+        errexit=-e
+        shift
+    fi
+    run --separate-stderr env PATH="$stand_ins:$PATH" WINE_SESSION_ARCH=win64 \
+        WINE_SESSION_ROOT="$BATS_TEST_TMPDIR/wine" bash -c "set $errexit
+source '$BATS_TEST_DIRNAME/../../harness/wine_session.sh'
+$1"
+}
+
+@test "a start whose Xvfb cannot have its screen fails with 1 and says so, however it is called" {
+    local call=(
+        # errexit | the caller's lines | its exit status | what it printed
+        '' 'wine_session_start --xvfb; echo "status $?"' 0 'status 1'
+        -e 'wine_session_start --xvfb; echo "status $?"' 1 ''
+        -e 'if wine_session_start --xvfb; then echo up; else echo "failed $?"; fi' 0 'failed 1'
+        '' 'wine_session_start --xvfb && echo up || echo "failed $?"' 0 'failed 1'
+    )
+    local row
+    for ((row = 0; row < ${#call[@]}; row += 4)); do
+        session ${call[row]} "${call[row + 1]}"
+        assert_equal "$status" "${call[row + 2]}"
+        assert_equal "$output" "${call[row + 3]}"
+        assert_equal "$stderr" "wine_session: Xvfb did not start (-screen 0 1280x1024x24)"
+    done
+}
+
+@test "the prefixes' lock held for the whole limit fails the boot, which says so" {
+    session 'wine_session_prepare; echo "status $?"'
+    assert_output "status 1"
+    assert_equal "$stderr" "wine_session: the lock of the win64 prefixes was held for 600 s"
+}
+
+@test "a fresh prefix fails outside a namespace of its own, and when its tmpfs's lock is held" {
+    session 'wine_session_overlay /nowhere; echo "status $?"'
+    assert_output "status 1"
+    assert_regex "$stderr" "a fresh prefix needs a mount namespace of its own"
+    session 'WINE_SESSION_NAMESPACE=1 wine_session_overlay /nowhere; echo "status $?"'
+    assert_output "status 1"
+    assert_regex "$stderr" "^wine_session: no tmpfs for the fresh prefixes on .*/wine/fresh$"
+}
+
+@test "a stop whose wineserver does not end fails and says so" {
+    session 'WINEPREFIX=/prefix wine_session_stop; echo "status $?"'
+    assert_output "status 1"
+    assert_equal "$stderr" "timeout: the wineserver of /prefix did not end within 60 s"
+}
