@@ -157,9 +157,9 @@ start_measured() {
     pid=$!
 }
 
-# window_or_end TITLE BEFORE: holds once a new window of that title is shown, into window, or
+# shown_or_ended TITLE BEFORE: holds once a new window of that title is shown, into window, or
 # once pid has ended.
-window_or_end() {
+shown_or_ended() {
     window=$(unseen_window "$1" "$2")
     [ -n "$window" ] && return 0
     kill -0 "$pid" 2>/dev/null || return 0
@@ -171,7 +171,7 @@ window_or_end() {
 # pid ended first or no window came within SECONDS.
 wait_window() {
     window=
-    wait_until "$3" "a new window titled \"$1\"" window_or_end "$1" "$2"
+    wait_until "$3" "a new window titled \"$1\"" shown_or_ended "$1" "$2"
     [ -n "$window" ]
 }
 
