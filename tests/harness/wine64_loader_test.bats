@@ -1,0 +1,54 @@
+#!/usr/bin/env bats
+# harness/wine64_loader.sh: it runs the wine64 loader that the wine64 package installed, with its
+# words, under setarch -R, so that the loader and all it starts run with the kernel's
+# address-space randomisation off; where setarch is refused, the loader as it is, saying so; and
+# with no loader installed it fails with 127 and says so. The package list and the loader are
+# stand-ins: dpkg lists a loader that prints its personality and its words.
+# shellcheck disable=SC2154 # stderr, set by bats's run --separate-stderr
+bats_require_minimum_version 1.5.0
+bats_load_library bats-support
+bats_load_library bats-assert
+
+setup() {
+    stand_ins=$BATS_TEST_TMPDIR/bin
+    loader=$BATS_TEST_TMPDIR/lib/wine/wine64
+    mkdir -p "$stand_ins" "$(dirname "$loader")"
+    printf '#!/bin/sh\nprintf "%%s %%s\\n" "$(cat /proc/self/personality)" "$*"\n' >"$loader"
+    chmod +x "$loader"
+    printf '#!/bin/sh\nprintf "%%s\\n" /usr/share/doc/wine64 %s\n' "$loader" >"$stand_ins/dpkg"
+    chmod +x "$stand_ins/dpkg"
+}
+
+# loader_run [-STATUS] WORD...: the script with the stand-ins first on the path, under bats's
+# run, which expects that status when it is given.
+loader_run() {
+    local expected=()
+    [[ $1 != -[0-9]* ]] || { expected=("$1"); shift; }
+    run "${expected[@]}" --separate-stderr env PATH="$stand_ins:$PATH" \
+        "$BATS_TEST_DIRNAME/../../harness/wine64_loader.sh" "$@"
+}
+
+@test "the installed loader runs with its words, its address space not randomised" {
+    loader_run 'C:\windows\system32\cmd.exe' /c 'echo two words'
+    assert_success
+    assert_equal "$stderr" ""
+    assert_output '00040000 C:\windows\system32\cmd.exe /c echo two words'
+}
+
+@test "where setarch is refused, the loader runs as it is, and says so" {
+    printf '#!/bin/sh\nexit 1\n' >"$stand_ins/setarch"
+    chmod +x "$stand_ins/setarch"
+    loader_run winepath -w /
+    assert_success
+    assert_output '00000000 winepath -w /'
+    assert_equal "$stderr" \
+        "wine64_loader: the address-space randomisation stays on (setarch -R failed)"
+}
+
+@test "with no wine64 loader installed it fails with 127 and says so" {
+    rm "$loader"
+    loader_run -127 --version
+    assert_failure 127
+    assert_output ""
+    assert_equal "$stderr" "wine64_loader: no wine64 loader (is the wine64 package installed?)"
+}
