@@ -25,15 +25,16 @@ stand_in() {
 }
 
 # session [-e] BODY: runs BODY in a new bash that has sourced the session library for win64,
-# its prefixes in the test's own folder and the stand-ins first on the path; with -e, under
-# errexit. Standard error is kept apart.
+# its prefixes in the test's own folder, the stand-ins first on the path and none of the test
+# run's own session in its environment; with -e, under errexit. Standard error is kept apart.
 session() {
     local errexit=+e
     if [ "$1" = -e ]; then
         errexit=-e
         shift
     fi
-    run --separate-stderr env PATH="$stand_ins:$PATH" WINE_SESSION_ARCH=win64 \
+    run --separate-stderr env -u WINE_SESSION_NAMESPACE -u WINE_SESSION_SHARED -u WINEPREFIX \
+        -u DISPLAY PATH="$stand_ins:$PATH" WINE_SESSION_ARCH=win64 \
         WINE_SESSION_ROOT="$BATS_TEST_TMPDIR/wine" bash -c "set $errexit
 source '$BATS_TEST_DIRNAME/../../harness/wine_session.sh'
 $1"
