@@ -3,19 +3,40 @@
 # runs until it is ended): without a display it waits a minute for the window, starts the program
 # once more and waits another, then names the window it waited for and ends with 1, and leaves
 # no process of the program behind.
+# The command runs in a tree of its own, so that this entry goes on beside the other command
+# tests instead of taking turns with them: links to the repository's files, the build trees
+# among them, and a build/ of its own for what a run writes (its build log, its run folder and
+# its prefixes, copied from the test run's booted ones as a session copies a prefix).
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
 
-@test "a program that shows no window ends the command with 1, naming the window" {
-    local root
+setup() {
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
-    RUN_PROGRAM_EXE=$RUN_NO_WINDOW_EXE run env -u DISPLAY "$root/scripts/run.sh" \
-        --arch "$RUN_TEST_ARCH" tarvex1
+    tree=$BATS_TEST_TMPDIR/tree
+    mkdir -p "$tree/build/wine"
+    local entry
+    for entry in "$root"/* "$root"/.[!.]*; do
+        [ "$(basename "$entry")" = build ] || ln -s "$entry" "$tree/"
+    done
+    ln -s "$root/build/$RUN_TEST_ARCH" "$tree/build/"
+    source "$root/harness/wine_session.sh"
+    for entry in base settings; do
+        wine_session_copy "$root/build/wine/$RUN_TEST_ARCH-$entry" \
+            "$tree/build/wine/$RUN_TEST_ARCH-$entry"
+    done
+}
+
+@test "a program that shows no window ends the command with 1, naming the window" {
+    RUN_PROGRAM_EXE=$RUN_NO_WINDOW_EXE run env -u DISPLAY -u WINE_SESSION_ROOT \
+        "$tree/scripts/run.sh" --arch "$RUN_TEST_ARCH" tarvex1
     assert_failure 1
     assert_line 'note: no new window titled "Tarvex" within 60 s (attempt 1)'
     assert_line 'note: no new window titled "Tarvex" within 60 s (attempt 2)'
     assert_line 'run: tarvex1 showed no window titled "Tarvex"; it wrote:'
     run pgrep -f no_window_stand_in
     assert_failure
+    # What the run wrote stayed in its own tree.
+    assert [ -d "$tree/build/run/tarvex1-$RUN_TEST_ARCH" ]
+    assert [ -d "$tree/build/wine/$RUN_TEST_ARCH" ]
 }
