@@ -6,18 +6,19 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/e2e_lib.sh"
+# shellcheck source=harness/wine_session.sh
+source "$(dirname "$0")/../../harness/wine_session.sh"
 # Set by start_program and wait_exit: the launcher's pid, the window, the exit code.
 pid='' window='' status=''
 # Where Wine maps the shared user data of every Windows process.
 shared_user_data=0x7ffe0000
 
-# wine_processes: the pids of the processes of this session's prefix that run Wine's 64-bit
+# wine_processes: the pids of the session's processes (wine_session_pids) that run Wine's 64-bit
 # loader, one a line.
 wine_processes() {
-    local proc
-    for proc in $(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
-        proc=${proc%/environ}
-        [[ $(readlink "$proc/exe" 2>/dev/null) = */wine64 ]] && echo "${proc#/proc/}"
+    local pid
+    for pid in $(wine_session_pids); do
+        [[ $(readlink "/proc/$pid/exe" 2>/dev/null) = */wine64 ]] && echo "$pid"
     done
 }
 
