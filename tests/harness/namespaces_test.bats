@@ -1,7 +1,9 @@
 #!/usr/bin/env bats
 # harness/namespaces.sh: run_in_namespaces ends with its command's exit status, ends every
 # process the command left behind, tells the command whether i386 code is emulated, and refuses
-# a call without a command; i386_emulated follows I386_EMULATED where it is set.
+# a call without a command; i386_emulated follows I386_EMULATED where it is set; and with
+# --emulated, the entry of harness/qemu_i386.binfmt sends i386 programs, and only those, to its
+# interpreter (here a stand-in in its place).
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
@@ -38,6 +40,22 @@ teardown() {
     assert_output "yes 1"
     I386_EMULATED=no in_namespaces bash -c 'echo "$I386_EMULATED $WINE_SESSION_NAMESPACE"'
     assert_output "no 1"
+}
+
+@test "--emulated registers qemu_i386.binfmt, which takes i386 programs and leaves the others" {
+    local copy=$BATS_TEST_TMPDIR/harness
+    mkdir "$copy"
+    cp "$BATS_TEST_DIRNAME/../../harness/namespaces.sh" "$copy/"
+    printf '#!/bin/sh\necho "emulated: $*"\n' >"$copy/qemu-i386"
+    chmod +x "$copy/qemu-i386"
+    # The same entry with the stand-in for its interpreter, which it opens at registration (F).
+    sed "s|:/usr/bin/qemu-i386:F\$|:$copy/qemu-i386:F|" \
+        "$BATS_TEST_DIRNAME/../../harness/qemu_i386.binfmt" >"$copy/qemu_i386.binfmt"
+    run bash -c 'source "$0" && run_in_namespaces --emulated bash -c "echo \"\$I386_EMULATED\"
+        /lib/ld-linux.so.2 --version; /bin/true && echo 64-bit, by the kernel"' \
+        "$copy/namespaces.sh"
+    assert_success
+    assert_output $'yes\nemulated: /lib/ld-linux.so.2 --version\n64-bit, by the kernel'
 }
 
 @test "i386_emulated follows I386_EMULATED" {
