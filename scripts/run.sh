@@ -11,9 +11,10 @@
 # after a minute, and a program still running without a window then is started once more. The
 # command prints the program's Windows exit code, the launcher's last line (docs/testing.md,
 # Exit codes), and ends with it; a code above 255 ends it with 1. A window that never shows, a
-# program that ends before its window, a first frame that never comes and a program that does
-# not end after Alt+F4 are said, with what the program and Wine wrote (kept in build/run/), and
-# end it with 1. RUN_PROGRAM_EXE runs another .exe in the program's place, for the tests.
+# program that ends before its window (without a display: on one, the user may have closed it,
+# and its exit code is the answer), a first frame that never comes and a program that does not
+# end after Alt+F4 are said, with what the program and Wine wrote (kept in build/run/), and end
+# it with 1. RUN_PROGRAM_EXE runs another .exe in the program's place, for the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=harness/command_line.sh
@@ -114,6 +115,11 @@ else
     echo "run: starting $program on a virtual display for $seconds s"
 fi
 if ! launch "$exe" "$title" pid window; then
+    # On a display the user may close the window before it was looked for: a program that has
+    # ended is reported by its exit code, as one whose window was seen.
+    if [ $on_display = yes ] && ! kill -0 "$pid" 2>/dev/null; then
+        finish "$(exit_code_of "$pid")"
+    fi
     echo "run: $program showed no window titled \"$title\"; it wrote:" >&2
     what_it_wrote
     exit 1

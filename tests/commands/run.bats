@@ -105,6 +105,17 @@ screenshot_of() {
     assert_line --regexp '^(tarvex1|ruvane) exited with code 0$'
 }
 
+@test "on a display, a program that ends before its window is looked for gives its exit code" {
+    # The launcher itself, given no program, prints its usage and ends with 2, with no window:
+    # as a program whose window the user closed before the command saw it.
+    a_display_with_a_window_manager
+    RUN_PROGRAM_EXE=$RUN_TEST_ROOT/build/$RUN_TEST_ARCH/tests/e2e/launcher.exe \
+        run "$RUN_TEST_ROOT/scripts/run.sh" --arch "$RUN_TEST_ARCH" tarvex1
+    assert_failure 2
+    assert_line 'tarvex1 exited with code 2'
+    refute_line --partial 'showed no window'
+}
+
 @test "without a display, the program's own exit code is said, and it ends with 1 for 259" {
     RUN_PROGRAM_EXE=$RUN_EXIT_259_EXE run_without_display --arch "$RUN_TEST_ARCH" tarvex1 1
     assert_failure 1
