@@ -55,15 +55,26 @@ launch() {
             break
         fi
         echo "note: no new window titled \"$2\" within $e2e_wait_limit s (attempt $launch_attempt)"
-        # The newest instance is the one just started; the launcher ends with it.
-        pkill -n -f -- "$(basename "$1")"
-        wait "$launch_pid" 2>/dev/null
+        end_instance "$1" "$launch_pid"
     done
     printf -v "$3" '%s' "$launch_pid"
     printf -v "$4" '%s' "$launch_window"
     [ -n "$launch_window" ] || return 1
     launch_owner=$(window_pid "$launch_window")
     [ -z "$launch_owner" ] || e2e_claimed_owners[$launch_owner]=claimed
+}
+
+# end_instance EXE PID: ends the newest instance of EXE, the one that the launcher PID has just
+# started, and waits up to e2e_wait_limit for the launcher to end with it; a launcher still
+# running then is killed, and said so.
+end_instance() {
+    pkill -n -f -- "$(basename "$1")"
+    if ! wait_until "$e2e_wait_limit" "the end of the launcher of $(basename "$1")" \
+        process_ended "$2"; then
+        echo "note: the launcher of $(basename "$1") did not end with it, and is killed"
+        kill -KILL "$2" 2>/dev/null
+    fi
+    wait "$2" 2>/dev/null
 }
 
 # window_or_end WINDOW_VAR TITLE BEFORE PID: holds when a new window of that title is shown,

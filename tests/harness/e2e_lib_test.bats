@@ -48,6 +48,10 @@ setup_file() {
         'echo "launcher: exit 3"'
     loader killed-after-exit 'printf "launcher: exit 0\r\n"' 'kill -9 $$'
     loader killed-first 'kill -9 $$'
+    # And two that run without a window until they are ended: one that a TERM ends, as a
+    # launcher ends when its program is ended, and one that ignores it.
+    loader windowless 'while :; do sleep 0.2; done'
+    loader deaf 'trap "" TERM' 'while :; do sleep 0.2; done'
 }
 
 teardown_file() {
@@ -496,6 +500,28 @@ exit_status() { # exit_status: launch, then the exit code that wait_exit finds
 @test "a launcher killed before its line gives no exit code" {
     e2e_launcher=$fixtures/launcher.exe wine=$fixtures/killed-first
     case_of 0 0 0 '^status: no exit code \(the launcher.s process ended with 137\)$' exit_status
+}
+
+@test "a program still running without a window is ended and started once more" {
+    e2e_launcher=$fixtures/launcher.exe wine=$fixtures/windowless e2e_wait_limit=2
+    run launch x.exe Tarvex pid window
+    assert_failure
+    assert_line 'note: no new window titled "Tarvex" within 2 s (attempt 1)'
+    assert_line 'note: no new window titled "Tarvex" within 2 s (attempt 2)'
+    refute_line --partial 'is killed'
+    run pgrep -f "$fixtures/windowless"
+    assert_failure
+}
+
+@test "a launcher that does not end with its program is killed, within the wait" {
+    e2e_launcher=$fixtures/launcher.exe wine=$fixtures/deaf e2e_wait_limit=2
+    run launch x.exe Tarvex pid window
+    assert_failure
+    assert_line 'note: no new window titled "Tarvex" within 2 s (attempt 2)'
+    assert_line 'note: the launcher of x.exe did not end with it, and is killed'
+    assert_equal "$(grep -c 'is killed' <<<"$output")" 2
+    run pgrep -f "$fixtures/deaf"
+    assert_failure
 }
 
 @test "launch without a launcher fails and counts one failure" {
