@@ -14,7 +14,9 @@
 # program that ends before its window (without a display: on one, the user may have closed it,
 # and its exit code is the answer), a first frame that never comes and a program that does not
 # end after Alt+F4 are said, with what the program and Wine wrote (kept in build/run/), and end
-# it with 1. RUN_PROGRAM_EXE runs another .exe in the program's place, for the tests.
+# it with 1. RUN_WAIT_SECONDS, a whole number above 0, sets how long each wait lasts in place of
+# the minute, for a slow machine or for the tests; RUN_PROGRAM_EXE runs another .exe in the
+# program's place, for the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=harness/command_line.sh
@@ -23,7 +25,8 @@ usage="usage: scripts/run.sh [tarvex1|ruvane] [SECONDS] [--arch win32|win64]"
 help="$usage
 Builds the program and runs it under Wine: on your X display until you close it, or, without
 a display, on a virtual one for SECONDS (default 5), then saves a screenshot. Ends with the
-program's exit code.
+program's exit code. Each wait for the program gives up after a minute, or after
+RUN_WAIT_SECONDS.
   --arch win32|win64   the 32-bit build (the default) or the 64-bit one"
 arch=win32 program='' seconds=''
 while [ $# -gt 0 ]; do
@@ -53,6 +56,9 @@ case $arch in
 win32 | win64) ;;
 *) command_refuse "$usage" "run: no architecture $arch (win32 or win64)" ;;
 esac
+wait_seconds=${RUN_WAIT_SECONDS:-60}
+command_number "$wait_seconds" ||
+    command_refuse "$usage" "run: RUN_WAIT_SECONDS is \"$wait_seconds\", not a number of seconds"
 program=${program:-tarvex1}
 seconds=${seconds:-5}
 case $program in
@@ -83,14 +89,14 @@ else
 fi
 # Programs start, are awaited and are pictured as the end-to-end tests do it (tests/e2e): under
 # the launcher, whose last line is the exit code, with Wine's errors kept beside their output.
-# Its waits give up after a minute; its scratch folder, with that output, is kept in
+# Its waits give up after wait_seconds; its scratch folder, with that output, is kept in
 # build/run/PROGRAM-ARCH.
 export E2E_LAUNCHER=$PWD/build/$arch/tests/e2e/launcher.exe E2E_SHOTS=$PWD/build/run/$program-$arch
 rm -rf "$E2E_SHOTS"
 mkdir -p "$E2E_SHOTS"
 # shellcheck source=tests/e2e/e2e_lib.sh
 source tests/e2e/e2e_lib.sh
-e2e_wait_limit=60
+e2e_wait_limit=$((10#$wait_seconds))
 
 # what_it_wrote: the last lines that the launcher, the program and Wine wrote.
 what_it_wrote() {

@@ -105,6 +105,14 @@ started_nothing() {
     refused "run: one number of seconds, not 5 and 6" scripts/run.sh 5 tarvex1 6
 }
 
+@test "scripts/run.sh: a length of the waits that is no number of seconds" {
+    local value
+    for value in abc 0 -5 1.5 " 5"; do
+        RUN_WAIT_SECONDS=$value refused \
+            "run: RUN_WAIT_SECONDS is \"$value\", not a number of seconds" scripts/run.sh tarvex1
+    done
+}
+
 @test "scripts/test.sh" {
     helped scripts/test.sh --help
     helped scripts/test.sh --emulated -h
