@@ -81,8 +81,10 @@ check_shell() {
     local scripts=()
     mapfile -d '' scripts < <(shell_scripts)
     [ ${#scripts[@]} -gt 0 ] || { echo "check: git lists no shell scripts"; return 1; }
-    # gcc's format: one line per finding, file:line:column first.
-    shellcheck -x -S warning -f gcc "${scripts[@]}" || return 1
+    # gcc's format: one line per finding, file:line:column first. A few scripts to a shellcheck,
+    # as many at once as there are CPUs: one for them all took most of the checks' time.
+    printf '%s\0' "${scripts[@]}" |
+        xargs -0 -n 4 -P "$(nproc)" shellcheck -x -S warning -f gcc || return 1
     echo "${#scripts[@]} shell scripts pass shellcheck -x -S warning"
 }
 
