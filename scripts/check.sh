@@ -81,10 +81,23 @@ check_shell() {
     local scripts=()
     mapfile -d '' scripts < <(shell_scripts)
     [ ${#scripts[@]} -gt 0 ] || { echo "check: git lists no shell scripts"; return 1; }
-    # gcc's format: one line per finding, file:line:column first. A few scripts to a shellcheck,
-    # as many at once as there are CPUs: one for them all took most of the checks' time.
-    printf '%s\0' "${scripts[@]}" |
-        xargs -0 -n 4 -P "$(nproc)" shellcheck -x -S warning -f gcc || return 1
+    # One shellcheck per folder, side by side: one for them all took most of the checks' time,
+    # and the scripts of a folder source the same files, which a shellcheck reads once. gcc's
+    # format: one line per finding, file:line:column first.
+    local -A folders=()
+    local script folder scripts_of status=0
+    for script in "${scripts[@]}"; do
+        folders[$(dirname "$script")]+="$script"$'\n'
+    done
+    for folder in "${!folders[@]}"; do
+        mapfile -t scripts_of < <(printf '%s' "${folders[$folder]}")
+        shellcheck -x -S warning -f gcc "${scripts_of[@]}" >"$tmp/shell-${folder//\//_}.out" &
+    done
+    for folder in "${!folders[@]}"; do
+        wait -n || status=1
+    done
+    cat "$tmp"/shell-*.out
+    [ "$status" = 0 ] || return 1
     echo "${#scripts[@]} shell scripts pass shellcheck -x -S warning"
 }
 
