@@ -84,7 +84,10 @@ for arch in win64 win32; do
     stage_processes[prefix-$arch]=$!
 done
 
-stage static-checks scripts/check.sh &
+# The Windows tests wait for the Windows builds and the prefixes alone: what nothing waits for,
+# the static checks and the host's build and tests, runs beside them at a lower priority, on the
+# CPUs that the Windows stages leave idle.
+stage static-checks nice -n 10 scripts/check.sh &
 stage_processes[static-checks]=$!
 
 build() { # build PRESET: configures and builds one preset's tree
@@ -140,7 +143,10 @@ windows_tests() {
     return "$status"
 }
 
-(stage build-host build host && stage host-tests ctest --preset host --no-tests=error) &
+(
+    renice -n 10 -p "$BASHPID" >/dev/null || true
+    stage build-host build host && stage host-tests ctest --preset host --no-tests=error
+) &
 stage_processes[build-host/host-tests]=$!
 stage build-win64 build win64 &
 stage_processes[build-win64]=$!
