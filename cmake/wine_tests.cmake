@@ -93,16 +93,21 @@ function(compile_as_test_code target)
     endforeach()
 endfunction()
 
-# add_wine_gtest(TARGET SOURCES source... [LIBRARIES library...] [COST N]): a GoogleTest program
-# built from SOURCES and linked with LIBRARIES and GoogleTest's main, with wine_test_support's
-# precompiled header and its own code compiled as test code (compile_as_test_code), registered
-# as the entry ARCH.TARGET in the shared session (add_gtest_under_wine).
+# add_wine_gtest(TARGET SOURCES source... [LIBRARIES library...] [COST N] [ALONE]): a GoogleTest
+# program built from SOURCES and linked with LIBRARIES and GoogleTest's main, with
+# wine_test_support's precompiled header and its own code compiled as test code
+# (compile_as_test_code), registered as the entry ARCH.TARGET in the shared session, or with
+# ALONE in a session of its own (add_gtest_under_wine).
 function(add_wine_gtest target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "SOURCES;LIBRARIES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "COST" "SOURCES;LIBRARIES")
     refuse_unparsed(add_wine_gtest)
     add_executable(${target} ${arg_SOURCES})
     target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
     target_precompile_headers(${target} REUSE_FROM wine_test_support)
     compile_as_test_code(${target})
-    add_gtest_under_wine(${target} COST ${arg_COST})
+    set(alone)
+    if(arg_ALONE)
+        set(alone ALONE)
+    endif()
+    add_gtest_under_wine(${target} COST ${arg_COST} ${alone})
 endfunction()
