@@ -145,7 +145,8 @@ windows_tests() {
 
 (
     renice -n 10 -p "$BASHPID" >/dev/null || true
-    stage build-host build host && stage host-tests ctest --preset host --no-tests=error
+    stage build-host build host &&
+        stage host-tests ctest --preset host --timeout 600 --no-tests=error
 ) &
 stage_processes[build-host/host-tests]=$!
 stage build-win64 build win64 &
