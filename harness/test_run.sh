@@ -18,10 +18,12 @@ elapsed() {
     awk -v now="$EPOCHREALTIME" -v t0="$TEST_T0" 'BEGIN { printf "%.1f", now - t0 }'
 }
 
-# The CPU time the whole machine has spent busy, in clock ticks of 10 ms: the user, nice,
-# system, irq and softirq fields of /proc/stat's cpu line, whoever the process.
+# busy_ticks STAT: the CPU time the whole machine has spent busy, in clock ticks of 10 ms: the
+# user, nice, system, irq and softirq fields of the cpu line of STAT (/proc/stat), whoever the
+# process. Not the steal field, the time a virtual machine's host ran something else: that is
+# no CPU time of this machine's, and it grows with the host's load.
 busy_ticks() {
-    awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8 + $9 }' /proc/stat
+    awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8 }' "$1"
 }
 
 # stage NAME COMMAND...: runs COMMAND with its output in NAME's log, records when it started and
@@ -111,7 +113,7 @@ stage_table() {
             }'
     done | sort -k3 -n
     echo "test: all stages took $(elapsed) s of wall time and $(awk -v a="$TEST_BUSY0" \
-        -v b="$(busy_ticks)" 'BEGIN { printf "%.0f", (b - a) / 100 }') s of the machine's CPU" \
+        -v b="$(busy_ticks /proc/stat)" 'BEGIN { printf "%.0f", (b - a) / 100 }') s of the machine's CPU" \
         "time, on $TEST_KIND"
 }
 

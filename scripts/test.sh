@@ -44,7 +44,7 @@ if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     rm -rf "$logs"
     mkdir -p "$logs"
     export TEST_T0=$EPOCHREALTIME TEST_BUSY0
-    TEST_BUSY0=$(busy_ticks)
+    TEST_BUSY0=$(busy_ticks /proc/stat)
     # Set-up first, outside the namespaces, since it may install through sudo; its progress is
     # shown as it comes: on a new machine it downloads for minutes.
     exec 3>&1

@@ -51,6 +51,15 @@ host_passed='100% tests passed, 0 tests failed out of 5'
 checks_passed='8 passed, 0 failed'
 checks_one_failed='7 passed, 1 failed'
 
+@test "busy_ticks: the user, nice, system, irq and softirq ticks; not idle, iowait or steal" {
+    # user nice system idle iowait irq softirq steal guest guest_nice
+    printf 'cpu  1000 200 300 40000 5000 6 7 80000 0 0\ncpu0 1 1 1 1 1 1 1 1 0 0\n' \
+        >"$BATS_TEST_TMPDIR/stat"
+    run busy_ticks "$BATS_TEST_TMPDIR/stat"
+    assert_success
+    assert_output 1513
+}
+
 @test "stage: a command's status is the stage's, recorded, and its log shown on a failure" {
     run stage failing bash -c 'echo "what it said"; exit 3'
     assert_failure 3
