@@ -112,9 +112,11 @@ stage_table() {
                     seconds(c[1]) + seconds(c[2]), result
             }'
     done | sort -k3 -n
-    echo "test: all stages took $(elapsed) s of wall time and $(awk -v a="$TEST_BUSY0" \
-        -v b="$(busy_ticks /proc/stat)" 'BEGIN { printf "%.0f", (b - a) / 100 }') s of the machine's CPU" \
-        "time, on $TEST_KIND"
+    local busy
+    busy=$(awk -v a="$TEST_BUSY0" -v b="$(busy_ticks /proc/stat)" \
+        'BEGIN { printf "%.0f", (b - a) / 100 }')
+    echo "test: all stages took $(elapsed) s of wall time and $busy s of the machine's CPU time," \
+        "on $TEST_KIND"
 }
 
 # counts_of LOG: "RAN FAILED", from the line that LOG's runner closed it with: ctest's last
