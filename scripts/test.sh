@@ -2,8 +2,9 @@
 # Runs every test: installs what is missing, runs the static checks, builds for the host and for
 # 32- and 64-bit Windows, runs the host unit tests, then the Windows-side and end-to-end tests of
 # both Windows builds and the release test under Wine, all from one pool of ctest jobs, one per
-# CPU. What does not depend on something else runs beside it: the three builds, the prefixes'
-# first boot and the static checks. Each stage's output goes to build/test-logs and is shown
+# CPU where i386 code is emulated and half as many again where it is not. What does not depend
+# on something else runs beside it: the three builds, the prefixes' first boot and the static
+# checks, these at a lower priority. Each stage's output goes to build/test-logs and is shown
 # when the stage ends; a table of the stages, their wall and CPU times, and the verdict,
 # "test: N passed, M failed", counted from the logs (harness/test_run.sh), end the run. It
 # fails when that count fails and, apart from it, when any stage's own status, which this
@@ -55,7 +56,11 @@ if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     # namespaces (harness/namespaces.sh), whose /proc has no binfmt_misc.
     # shellcheck source=harness/namespaces.sh
     source harness/namespaces.sh
+    # The Windows pool's jobs: one per CPU where i386 code is emulated, since an entry is then
+    # bound by the CPU; else half as many again, since most entries spend most of their time
+    # waiting for their programs, and one job per CPU left a third of the CPUs idle.
     in_namespaces=(run_in_namespaces)
+    jobs=$(nproc)
     if [ $emulated = yes ]; then
         kind="i386 code under qemu-user (--emulated)"
         in_namespaces+=(--emulated)
@@ -63,13 +68,15 @@ if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
         kind="i386 code under qemu-user (the kernel cannot run it)"
     else
         kind="i386 code run by the kernel itself"
+        jobs=$((jobs * 3 / 2))
     fi
-    TEST_RUN_NAMESPACE=1 TEST_KIND="$kind on $(nproc) CPUs" "${in_namespaces[@]}" bash "$0" "$@"
+    TEST_RUN_NAMESPACE=1 TEST_KIND="$kind on $(nproc) CPUs" TEST_JOBS=$jobs \
+        "${in_namespaces[@]}" bash "$0" "$@"
 fi
 
 # Wine sessions may mount their prefixes here: the mount namespace is the run's own.
 export WINE_SESSION_NAMESPACE=1
-echo "test: on $TEST_KIND"
+echo "test: on $TEST_KIND; the Windows pool runs $TEST_JOBS entries at once"
 
 # Each stage's own status, as this command sees it: the processes of the stages that run in the
 # background, by name, and the names of the stages that failed.
@@ -131,8 +138,8 @@ windows_tests() {
         fi
     done
     if [ "$status" = 0 ]; then
-        WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$(nproc)" --timeout 600 --no-tests=error \
-            --output-on-failure || status=$?
+        WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 \
+            --no-tests=error --output-on-failure || status=$?
     fi
     for arch in win32 win64; do
         # A session that does not read its stop line is ended, so that the wait below ends.
