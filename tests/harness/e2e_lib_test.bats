@@ -502,26 +502,26 @@ exit_status() { # exit_status: launch, then the exit code that wait_exit finds
     case_of 0 0 0 '^status: no exit code \(the launcher.s process ended with 137\)$' exit_status
 }
 
-@test "a program still running without a window is ended and started once more" {
-    e2e_launcher=$fixtures/launcher.exe wine=$fixtures/windowless e2e_wait_limit=2
+# launch_without_window LOADER KILLED: launch under a stand-in loader that runs without a window
+# until it is ended: both starts are said, launch fails, no process of the loader is left, and
+# KILLED of its launchers were killed for not ending with their program.
+launch_without_window() {
+    e2e_launcher=$fixtures/launcher.exe wine=$fixtures/$1 e2e_wait_limit=2
     run launch x.exe Tarvex pid window
     assert_failure
     assert_line 'note: no new window titled "Tarvex" within 2 s (attempt 1)'
     assert_line 'note: no new window titled "Tarvex" within 2 s (attempt 2)'
-    refute_line --partial 'is killed'
-    run pgrep -f "$fixtures/windowless"
+    assert_equal "$(grep -c 'did not end with it, and is killed' <<<"$output")" "$2"
+    run pgrep -f "$fixtures/$1"
     assert_failure
 }
 
+@test "a program still running without a window is ended and started once more" {
+    launch_without_window windowless 0
+}
+
 @test "a launcher that does not end with its program is killed, within the wait" {
-    e2e_launcher=$fixtures/launcher.exe wine=$fixtures/deaf e2e_wait_limit=2
-    run launch x.exe Tarvex pid window
-    assert_failure
-    assert_line 'note: no new window titled "Tarvex" within 2 s (attempt 2)'
-    assert_line 'note: the launcher of x.exe did not end with it, and is killed'
-    assert_equal "$(grep -c 'is killed' <<<"$output")" 2
-    run pgrep -f "$fixtures/deaf"
-    assert_failure
+    launch_without_window deaf 2
 }
 
 @test "launch without a launcher fails and counts one failure" {
