@@ -3,7 +3,8 @@
 # process the command left behind, tells the command whether i386 code is emulated, and refuses
 # a call without a command; i386_emulated follows I386_EMULATED where it is set; and with
 # --emulated, the entry of harness/qemu_i386.binfmt sends i386 programs, and only those, to its
-# interpreter (here a stand-in in its place).
+# interpreter (here a stand-in in its place), and an entry that cannot be registered ends the
+# call before its command.
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
@@ -56,6 +57,20 @@ teardown() {
         "$copy/namespaces.sh"
     assert_success
     assert_output $'yes\nemulated: /lib/ld-linux.so.2 --version\n64-bit, by the kernel'
+}
+
+@test "--emulated whose registration fails ends the call with 1, saying so, before the command" {
+    local copy=$BATS_TEST_TMPDIR/harness
+    mkdir "$copy"
+    cp "$BATS_TEST_DIRNAME/../../harness/namespaces.sh" "$copy/"
+    # An interpreter that is not there: the kernel refuses the entry, which it opens (F).
+    sed "s|:/usr/bin/qemu-i386:F\$|:$copy/no-such-interpreter:F|" \
+        "$BATS_TEST_DIRNAME/../../harness/qemu_i386.binfmt" >"$copy/qemu_i386.binfmt"
+    run bash -c 'source "$0" && run_in_namespaces --emulated echo "the command ran"' \
+        "$copy/namespaces.sh"
+    assert_failure 1
+    assert_line --partial "namespaces: qemu-i386 could not be registered"
+    refute_line "the command ran"
 }
 
 @test "i386_emulated follows I386_EMULATED" {
