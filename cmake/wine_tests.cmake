@@ -77,17 +77,15 @@ endfunction()
 
 # compile_as_test_code(TARGET): the target's own sources, those in the folder that calls this,
 # compiled without optimisation: optimising test code buys nothing and costs most of the build.
-# The programs' sources compiled into a test keep their own options, and so skip the tests'
-# precompiled header, which serves only sources compiled with its own optimisation level.
+# What a test takes from a program's folder, its resource script, keeps its own options: the
+# programs' code comes into the tests as the programs' own object libraries.
 function(compile_as_test_code target)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
                    OUTPUT_VARIABLE path)
         cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR ${path} NORMALIZE own)
-        if(NOT own)
-            set_property(SOURCE ${path} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-        elseif(NOT MSVC)
+        if(own AND NOT MSVC)
             set_property(SOURCE ${path} PROPERTY COMPILE_OPTIONS -O0)
         endif()
     endforeach()
