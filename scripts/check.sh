@@ -62,7 +62,7 @@ shell_scripts() {
     while IFS= read -r -d '' file; do
         [ -f "$file" ] || continue
         case "$file" in
-        *.sh | *.bats) printf '%s\0' "$file" ;;
+        *.sh | *.bash | *.bats) printf '%s\0' "$file" ;;
         *)
             first=
             IFS= read -r -n 128 first <"$file" || true

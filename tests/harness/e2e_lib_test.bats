@@ -12,6 +12,7 @@
 # shellcheck disable=SC2034 # the library's settings and the variables it names for results
 bats_load_library bats-support
 bats_load_library bats-assert
+load stand_ins
 
 # The library, from a scratch folder of the test's own; its settings as e2e_lib.sh sets them.
 load_library() {
@@ -71,12 +72,8 @@ teardown() {
     [ -z "${xmessage_pid:-}" ] || kill "$xmessage_pid" 2>/dev/null || true
 }
 
-loader() { # loader NAME LINE...: a stand-in loader that prints the lines, then runs the rest
-    local name=$1
-    shift
-    printf '#!/bin/sh\n' >"$fixtures/$name"
-    printf '%s\n' "$@" >>"$fixtures/$name"
-    chmod +x "$fixtures/$name"
+loader() { # loader NAME LINE...: a stand-in loader in the fixtures, made of those lines
+    stand_in "$fixtures/$1" "${@:2}"
 }
 
 # show_window TITLE: a window of that title on the display, xmessage's; sets xmessage_pid and

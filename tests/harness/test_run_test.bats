@@ -11,6 +11,7 @@
 setup() {
     bats_load_library bats-support
     bats_load_library bats-assert
+    load stand_ins
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     # shellcheck source=harness/test_run.sh
     source "$root/harness/test_run.sh"
@@ -267,11 +268,11 @@ command_tree() {
     done >>"$tree/harness/test_run.sh"
     # failing WORD: whether the stand-in for WORD is to fail.
     local failing='failing() { [[ " ${FAILING:-} " == *" $1 "* ]]; }'
-    cat >"$tree/scripts/setup.sh" <<'EOF_SETUP'
+    stand_in "$tree/scripts/setup.sh" <<'EOF_SETUP'
 #!/usr/bin/env bash
 echo "setup: everything is installed"
 EOF_SETUP
-    cat >"$tree/scripts/check.sh" <<EOF_CHECK
+    stand_in "$tree/scripts/check.sh" <<EOF_CHECK
 #!/usr/bin/env bash
 $failing
 if failing check; then
@@ -286,12 +287,12 @@ wine_session_prepare() { echo "prefix of $WINE_SESSION_ARCH booted"; }
 wine_session_begin() { DISPLAY=:99 WINEPREFIX=/nowhere; }
 wine_session_stop() { :; }
 EOF_SESSION
-    cat >"$tree/bin/cmake" <<EOF_CMAKE
+    stand_in "$tree/bin/cmake" <<EOF_CMAKE
 #!/usr/bin/env bash
 $failing
 ! failing "build-\$2" || { echo "cmake: \$2 does not build"; exit 1; }
 EOF_CMAKE
-    cat >"$tree/bin/ctest" <<EOF_CTEST
+    stand_in "$tree/bin/ctest" <<EOF_CTEST
 #!/usr/bin/env bash
 $failing
 case " \$* " in *" --preset host "*) which=host ran=5 ;; *) which=windows ran=30 ;; esac
@@ -300,12 +301,11 @@ if failing "\$which-ctest"; then
 fi
 echo "100% tests passed, 0 tests failed out of \$ran"
 EOF_CTEST
-    cat >"$tree/bin/unshare" <<'EOF_UNSHARE'
+    stand_in "$tree/bin/unshare" <<'EOF_UNSHARE'
 #!/usr/bin/env bash
 while [[ $1 == -* ]]; do shift; done
 exec "$@"
 EOF_UNSHARE
-    chmod +x "$tree/bin/"* "$tree/scripts/setup.sh" "$tree/scripts/check.sh"
 }
 
 # test_command FAILING: runs, under `run`, the tree's scripts/test.sh with those stand-ins
