@@ -205,17 +205,20 @@ no_nul_byte() {
 # at run time, no library. Fails, naming the line, on a library it cannot place or that is not
 # there.
 sourced_files() {
-    local top=$1 file line number word path previous
+    local top=$1 file folder line number word path previous part parts=() segments=()
     local -A seen=()
     local queue=("${@:2}")
     local source_word="(^|[^A-Za-z0-9_])source[[:space:]]+((\"[^\"]*\"|'[^']*'|[^[:space:];&|()\"']+)+)"
     while [ ${#queue[@]} -gt 0 ]; do
         file=${queue[0]}
         queue=("${queue[@]:1}")
+        folder=.
+        [[ $file != */* ]] || folder=${file%/*}
         number=0 previous=''
         while IFS= read -r line || [ -n "$line" ]; do
             number=$((number + 1))
-            if [[ $line =~ ^[[:space:]]*# ]]; then
+            # A glob first: a regular expression is compiled anew at each test.
+            if [[ $line != *source* ]] || [[ $line =~ ^[[:space:]]*# ]]; then
                 previous=$line
                 continue
             fi
@@ -223,15 +226,26 @@ sourced_files() {
                 word=${BASH_REMATCH[2]//[\"\']/}
                 line=${line#*"${BASH_REMATCH[0]}"}
                 [[ $word = *.sh || $word = *.bash ]] || continue
-                word=${word//'$(dirname ${BASH_SOURCE[0]})'/$(dirname "$file")}
-                word=${word//'$(dirname $0)'/$(dirname "$file")}
+                word=${word//'$(dirname ${BASH_SOURCE[0]})'/$folder}
+                word=${word//'$(dirname $0)'/$folder}
                 path=$word
                 if [[ $path = *'$'* ]]; then
                     path=''
                     [[ $previous =~ \#\ shellcheck\ source=([^[:space:]]+) ]] &&
                         path=${BASH_REMATCH[1]}
                 fi
-                path=$(realpath -m --relative-to="$top" "$top/$path")
+                # The path made plain, without a fork: this runs for each tree a case makes.
+                parts=()
+                IFS=/ read -r -a segments <<<"$path"
+                for part in "${segments[@]}"; do
+                    case $part in
+                    '' | .) ;;
+                    ..) parts=("${parts[@]:0:${#parts[@]}-1}") ;;
+                    *) parts+=("$part") ;;
+                    esac
+                done
+                path=''
+                for part in "${parts[@]}"; do path+=${path:+/}$part; done
                 if [ -z "$word" ] || [ ! -f "$top/$path" ]; then
                     echo "$file:$number: no library found for \"source $word\"" >&2
                     return 1
