@@ -22,8 +22,10 @@
 # functions touch: _programs_launch_logs, each launched process's output by its pid, in
 # e2e_shots (set by launch; read by exit_code_of, wait_exit and launch_output), and
 # _programs_claimed_owners, the Unix processes whose windows launch has handed out (set by
-# launch; read by launch and window_of). launch and window_of read e2e_wait_limit and wine,
-# launch e2e_launcher and e2e_shots too, wait_exit e2e_wait_limit; the others read no global.
+# launch; read by launch and window_of). launch reads e2e_wait_limit, wine, e2e_launcher and
+# e2e_shots, start_program too, and both count a failure (checks.sh) when no window came or no
+# launcher was given; window_of and wait_exit read e2e_wait_limit; the others read no global but
+# those of their own.
 
 wine=${WINE_SESSION_LOADER:-wine}
 e2e_launcher=${E2E_LAUNCHER:-}
