@@ -11,6 +11,7 @@
 #                            prints it, or fails when there is none (an empty word, or another
 #                            option, is none); "OPTION=VALUE" is the caller's to split
 #   command_number VALUE     whether VALUE is a whole number above 0
+# None reads or sets a global.
 
 command_help() {
     printf '%s\n' "$1"

@@ -13,6 +13,8 @@
 # last 40 of them, after the reasons of a failure, so that a Wine process that ended before its
 # launcher's line says why.
 set -uo pipefail
+# shellcheck source=harness/closing_lines.sh
+source "$(dirname "${BASH_SOURCE[0]}")/closing_lines.sh"
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 export WINEDEBUG=${WINEDEBUG:--all},err+all
@@ -30,7 +32,7 @@ last_number() {
 ran=$(last_number '^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*')
 passed=$(last_number '^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$')
 failed=$(grep -c '^\[  FAILED  \] ' "$output")
-code=$(last_number '^launcher: exit \([0-9]*\)$')
+code=$(launcher_exit "$output")
 
 reasons=()
 if [ -z "$code" ]; then

@@ -3,18 +3,31 @@
 # $logs, with when it started and ended and how it went; the table of the stages; and the run's
 # verdict counted from the logs alone (run_verdict). The stages' own exit statuses are the
 # other half of the verdict, which scripts/test.sh reads itself (docs/testing.md, "The
-# verdict"). TEST_T0 is when the run started ($EPOCHREALTIME), TEST_BUSY0 the machine's busy
-# ticks then and TEST_KIND the kind of machine.
+# verdict"). Every function reads logs, the folder that the sourcing script names, and
+# TEST_T0, when the run started ($EPOCHREALTIME); each writes only in that folder.
+#   stage NAME COMMAND...  runs COMMAND as the stage NAME, its output in NAME's log; its status
+#   after STAGE...         waits, each for up to stage_wait_limit s, until those stages have
+#                          ended; fails when one failed or did not end
+#   show_as_it_comes COMMAND...
+#                          COMMAND's output, as it comes, on file descriptor 3 too
+#   busy_ticks STAT        the CPU time the whole machine has spent busy, in ticks
+#   stage_table            the stages' table; reads TEST_BUSY0, the machine's busy ticks when
+#                          the run started, and TEST_KIND, the kind of machine
+#   run_verdict            "test: N passed, M failed" counted from the logs; fails unless all
+#                          passed
+# stage_wait_limit is set here; a caller may lower it (the harness's own tests do).
 # shellcheck disable=SC2154 # logs: the folder that the sourcing script names
 # shellcheck source=harness/wait.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+# shellcheck source=harness/closing_lines.sh
+source "$(dirname "${BASH_SOURCE[0]}")/closing_lines.sh"
 
 # How long `after` waits for a stage to end: a guard far above any build measured
 # (docs/testing.md, Figures), never what a run takes.
 stage_wait_limit=3600
 
 # The seconds since the run started, to a tenth.
-elapsed() {
+_test_run_elapsed() {
     awk -v now="$EPOCHREALTIME" -v t0="$TEST_T0" 'BEGIN { printf "%.1f", now - t0 }'
 }
 
@@ -32,7 +45,7 @@ busy_ticks() {
 stage() {
     local name=$1 log=$logs/$1.log status=0
     shift
-    echo "$(elapsed)" >"$logs/$name.start"
+    echo "$(_test_run_elapsed)" >"$logs/$name.start"
     # In a subshell of its own, whose `times` are then this stage's processes' CPU times alone.
     (
         code=0
@@ -41,9 +54,9 @@ stage() {
         times >"$logs/$name.times"
         exit "$code"
     ) >"$log" 2>&1 || status=$?
-    echo "$(elapsed) $status" >"$logs/$name.end"
+    echo "$(_test_run_elapsed) $status" >"$logs/$name.end"
     local summary
-    summary=$(summary_of "$log")
+    summary=$(_test_run_summary_of "$log")
     {
         flock 9
         if [ "$status" = 0 ]; then
@@ -56,8 +69,8 @@ stage() {
     return "$status"
 }
 
-# summary_of LOG: the line a runner closed the log with, if any.
-summary_of() {
+# _test_run_summary_of LOG: the line a runner closed the log with, if any.
+_test_run_summary_of() {
     grep -E '^([0-9]+% tests passed|[0-9]+ passed, [0-9]+ failed)' "$1" |
         tail -n 1 || true
 }
@@ -115,29 +128,31 @@ stage_table() {
     local busy
     busy=$(awk -v a="$TEST_BUSY0" -v b="$(busy_ticks /proc/stat)" \
         'BEGIN { printf "%.0f", (b - a) / 100 }')
-    echo "test: all stages took $(elapsed) s of wall time and $busy s of the machine's CPU time," \
-        "on $TEST_KIND"
+    echo "test: all stages took $(_test_run_elapsed) s of wall time and $busy s of the machine's" \
+        "CPU time, on $TEST_KIND"
 }
 
-# counts_of LOG: "RAN FAILED", from the line that LOG's runner closed it with: ctest's last
-# "N% tests passed, F tests failed out of RAN", or else a last line "P passed, F failed" (the
-# static checks' closing line), RAN then P + F; nothing when the log has neither.
-counts_of() {
-    local counts last
+# _test_run_counts_of LOG: "RAN FAILED", from the line that LOG's runner closed it with: ctest's
+# last "N% tests passed, F tests failed out of RAN", or else a closing count "P passed, F failed"
+# (closing_count: the static checks' last line), RAN then P + F; nothing when the log has
+# neither.
+_test_run_counts_of() {
+    local counts passes failures
     counts=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' \
         "$1" 2>/dev/null | tail -n 1)
     if [ -z "$counts" ]; then
-        last=$(tail -n 1 "$1" 2>/dev/null)
-        if [[ $last =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
-            counts="$((BASH_REMATCH[1] + BASH_REMATCH[2])) ${BASH_REMATCH[2]}"
+        counts=$(closing_count "$1")
+        if [ -n "$counts" ]; then
+            read -r passes failures <<<"$counts"
+            counts="$((passes + failures)) $failures"
         fi
     fi
     echo "$counts"
 }
 
 # run_verdict: prints "test: N passed, M failed" and fails unless M is 0, N is not, and every
-# stage ended with 0. It counts test entries from each stage's log (counts_of): every ctest
-# entry and every static check. A stage that failed without a failed entry in its count (it
+# stage ended with 0. It counts test entries from each stage's log (_test_run_counts_of): every
+# ctest entry and every static check. A stage that failed without a failed entry in its count (it
 # failed before its entries ran, or after they had passed), and one that never ended, count one
 # failure each, named. A stage whose status was lost still counts its failed entries.
 run_verdict() {
@@ -146,7 +161,7 @@ run_verdict() {
         name=$(basename "$start" .start)
         status='never ended'
         [ ! -e "$logs/$name.end" ] || read -r _ status <"$logs/$name.end"
-        counts=$(counts_of "$logs/$name.log")
+        counts=$(_test_run_counts_of "$logs/$name.log")
         ran=0 failures=0
         [ -z "$counts" ] || read -r ran failures <<<"$counts"
         passed=$((passed + ran - failures))

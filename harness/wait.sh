@@ -8,7 +8,9 @@
 # poll, from 0, is a tenth of a second, a tenth more after each poll, up to half a second: a
 # state that comes at once is seen at once, and a long wait costs a poll every half second.
 # When the condition never holds, prints on standard error "timeout: WHAT did not happen within
-# LIMIT s" and what the condition said the last time, indented, and fails with 1.
+# LIMIT s" and what the condition said the last time, indented, and fails with 1. It reads
+# TMPDIR, where the condition's output is kept, and sets no global; what the condition sets
+# stays set.
 
 wait_until() {
     local limit=$1 what=$2 said deadline polls=0

@@ -25,6 +25,16 @@
 #   wine_session_emulated  whether the session's Windows code runs under qemu-user: 32-bit code
 #                          where i386_emulated (harness/namespaces.sh) says so
 #   wine_session_pids      prints the pids of the processes that run with the session's prefix
+#   wine_session_copy FROM TO
+#                          a prefix of its own at TO from the booted prefix FROM
+#   wine_session_overlay TEMPLATE
+#                          start's --fresh prefix over TEMPLATE, as WINEPREFIX
+# The globals each reads and sets: start, begin and display set DISPLAY and the session's state
+# below; start and begin set WINEPREFIX too, and stop clears the state; prepare and start read
+# WINE_SESSION_ARCH and WINE_SESSION_ROOT (taken when this file is sourced); overlay reads
+# WINE_SESSION_NAMESPACE and sets wine_session_layers and WINEPREFIX; pids reads WINEPREFIX;
+# emulated reads WINE_SESSION_ARCH and I386_EMULATED; copy none. A function whose name begins
+# with _wine_session_ is this file's own, called from nowhere else.
 # Start and begin return 0 once the session is up, 2 with a message on an option they do not
 # take, and 1 with a message when a step failed, however they are called: each step is checked
 # (errexit or not), and every wait has a limit (wait_until, harness/wait.sh). A start registers
@@ -50,7 +60,7 @@
 #   wine_session_wm_pid     the openbox that it started, or empty
 #   wine_session_hold_fd    the write end of the pipe that the desktop's holder waits on
 #   wine_session_layers     the folder of a --fresh prefix's overlay and its layers, or empty
-#   wine_session_explorers  wine_session_find_explorers's result: the prefix's explorer.exe pids
+#   wine_session_explorers  _wine_session_find_explorers's result: the prefix's explorer.exe pids
 # Exported for the session's programs: WINE_SESSION_ARCH, WINE_SESSION_LOADER,
 # WINE_SESSION_SYSTEM32, WINEARCH, WINEDEBUG (-all unless set), WINEDLLOVERRIDES and, once
 # started, DISPLAY and WINEPREFIX; WINEPATH is unset.
@@ -93,15 +103,15 @@ wine_session_emulated() {
     [ "$WINE_SESSION_ARCH" = win32 ] && i386_emulated
 }
 
-# wine_session_xvfb ARGS...: an Xvfb display; sets DISPLAY. Xvfb picks the number itself and
+# _wine_session_xvfb ARGS...: an Xvfb display; sets DISPLAY. Xvfb picks the number itself and
 # writes it once it accepts connections, so sessions started side by side never race for one.
-wine_session_xvfb() {
+_wine_session_xvfb() {
     local ready
     ready=$(mktemp) || return 1
     Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
     wine_session_xvfb_pid=$!
     # Ready or ended: an Xvfb that cannot have its screen ends at once.
-    wait_until 20 "Xvfb's display number" wine_session_xvfb_settled "$ready" || true
+    wait_until 20 "Xvfb's display number" _wine_session_xvfb_settled "$ready" || true
     if [ ! -s "$ready" ]; then
         rm -f "$ready"
         echo "wine_session: Xvfb did not start ($*)" >&2
@@ -112,9 +122,9 @@ wine_session_xvfb() {
     rm -f "$ready"
 }
 
-# wine_session_xvfb_settled READY: whether Xvfb has written its display number to READY, or
+# _wine_session_xvfb_settled READY: whether Xvfb has written its display number to READY, or
 # has ended.
-wine_session_xvfb_settled() {
+_wine_session_xvfb_settled() {
     [ -s "$1" ] && return 0
     if ! kill -0 "$wine_session_xvfb_pid" 2>/dev/null; then
         echo "Xvfb (pid $wine_session_xvfb_pid) ended"
@@ -130,24 +140,24 @@ wine_session_display() {
         window_manager=yes
         shift
     fi
-    wine_session_xvfb "$@" || return 1
-    [ $window_manager = no ] || wine_session_window_manager
+    _wine_session_xvfb "$@" || return 1
+    [ $window_manager = no ] || _wine_session_window_manager
 }
 
-# wine_session_window_manager: openbox on the session's display, once it manages the display.
+# _wine_session_window_manager: openbox on the session's display, once it manages the display.
 # An openbox that cannot open a display that has only just come up, on a loaded machine, ends:
 # it is started again, within the wait's limit (docs/testing.md, "Wine sessions").
-wine_session_window_manager() {
+_wine_session_window_manager() {
     local log
     log=$(mktemp) || return 1
-    wait_until 60 "openbox managing the display $DISPLAY" wine_session_managed "$log" ||
+    wait_until 60 "openbox managing the display $DISPLAY" _wine_session_managed "$log" ||
         { rm -f "$log"; return 1; }
     rm -f "$log"
 }
 
-# wine_session_managed LOG: whether the session's openbox manages its display; starts one, with
+# _wine_session_managed LOG: whether the session's openbox manages its display; starts one, with
 # its output in LOG, when none runs.
-wine_session_managed() {
+_wine_session_managed() {
     if [ -z "$wine_session_wm_pid" ] || ! kill -0 "$wine_session_wm_pid" 2>/dev/null; then
         [ -z "$wine_session_wm_pid" ] || echo "openbox ended; it wrote: $(cat "$1")"
         openbox >"$1" 2>&1 &
@@ -162,7 +172,7 @@ wine_session_managed() {
 # The fonts of Debian's fonts-wine package, which Debian's Wine never finds by itself: without
 # Marlett the caption buttons are drawn as letters, without Tahoma menus and dialogs fall back
 # to other fonts.
-wine_session_install_fonts() {
+_wine_session_install_fonts() {
     local fonts=$1/drive_c/windows/Fonts font
     mkdir -p "$fonts" || return 1
     for font in $(dpkg -L fonts-wine 2>/dev/null | grep -i '\.ttf$'); do
@@ -179,8 +189,8 @@ wine_session_pids() {
 }
 
 # Whether no explorer.exe of the session's prefix runs (the owner of a desktop); says which do.
-wine_session_no_explorer() {
-    wine_session_find_explorers
+_wine_session_no_explorer() {
+    _wine_session_find_explorers
     [ ${#wine_session_explorers[@]} -gt 0 ] || return 0
     echo "explorer.exe processes: ${wine_session_explorers[*]}"
     return 1
@@ -189,7 +199,7 @@ wine_session_no_explorer() {
 # The pids of the session's explorer.exe processes, into wine_session_explorers. Shell builtins
 # only, since it is polled: a poll that started grep, sed and xargs ten times a second took
 # half a CPU under qemu-user.
-wine_session_find_explorers() {
+_wine_session_find_explorers() {
     local proc words environ variable
     wine_session_explorers=()
     for proc in /proc/[0-9]*; do
@@ -205,8 +215,8 @@ wine_session_find_explorers() {
     done
 }
 
-# wine_session_maps PID TEXT: whether a file whose path holds TEXT is mapped into the process.
-wine_session_maps() {
+# _wine_session_maps PID TEXT: whether a file whose path holds TEXT is mapped into the process.
+_wine_session_maps() {
     local maps
     mapfile -t maps 2>/dev/null <"/proc/$1/maps" || return 1
     [[ ${maps[*]} = *"$2"* ]]
@@ -221,9 +231,9 @@ wine_session_maps() {
 # session, so the desktop never closes; the session waits, for a minute rather than 10 s, until
 # explorer has made its desktop. wineboot leaves a desktop behind that is closing: all this
 # starts once its explorer has ended.
-wine_session_hold_desktop() {
+_wine_session_hold_desktop() {
     local fifo holder
-    wait_until 30 "the end of the explorer.exe that wineboot left" wine_session_no_explorer ||
+    wait_until 30 "the end of the explorer.exe that wineboot left" _wine_session_no_explorer ||
         return 1
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine_session-hold.XXXXXX") || return 1
     mkfifo "$fifo" || return 1
@@ -232,23 +242,23 @@ wine_session_hold_desktop() {
     exec {wine_session_hold_fd}>"$fifo" || return 1
     rm -f "$fifo"
     wait_until 60 "the desktop's holder (cmd.exe, pid $holder) loading user32" \
-        wine_session_maps "$holder" user32.dll || return 1
+        _wine_session_maps "$holder" user32.dll || return 1
     # The desktop is up once its explorer has loaded the display driver, which it does when it
     # makes the desktop window; its X windows tell nothing (see "Machines whose kernel cannot
     # run i386 code" in docs/testing.md). One that never gets that far fails the session, for
     # wine_session_begin to make a new one; a minute is far longer than any start has taken.
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\explorer.exe" /desktop \
         </dev/null >/dev/null 2>&1 &
-    wait_until 60 "the desktop's explorer.exe making its desktop" wine_session_desktop_up
+    wait_until 60 "the desktop's explorer.exe making its desktop" _wine_session_desktop_up
 }
 
 # Whether an explorer.exe of the session has loaded the display driver: its desktop is up. Says
 # which explorers run when none has.
-wine_session_desktop_up() {
+_wine_session_desktop_up() {
     local pid
-    wine_session_find_explorers
+    _wine_session_find_explorers
     for pid in "${wine_session_explorers[@]}"; do
-        wine_session_maps "$pid" winex11 && return 0
+        _wine_session_maps "$pid" winex11 && return 0
     done
     echo "explorer.exe processes, none with the display driver: ${wine_session_explorers[*]:-none}"
     return 1
@@ -304,14 +314,14 @@ wine_session_overlay() {
     WINEPREFIX=$wine_session_layers/prefix
 }
 
-# wine_session_unmounted FOLDER: unmounts FOLDER; whether it is no longer a mount point.
-wine_session_unmounted() {
+# _wine_session_unmounted FOLDER: unmounts FOLDER; whether it is no longer a mount point.
+_wine_session_unmounted() {
     umount "$1" 2>/dev/null || ! mountpoint -q "$1"
 }
 
-# wine_session_server_ended LIMIT: waits, LIMIT seconds at most, until the wineserver of
+# _wine_session_server_ended LIMIT: waits, LIMIT seconds at most, until the wineserver of
 # WINEPREFIX has ended (at once when there is none); says so when it has not.
-wine_session_server_ended() {
+_wine_session_server_ended() {
     local status=0
     timeout "$1" wineserver -w >/dev/null 2>&1 || status=$?
     [ $status = 124 ] || return 0
@@ -319,19 +329,19 @@ wine_session_server_ended() {
     return 1
 }
 
-# wine_session_in PREFIX COMMAND...: runs a Wine command in another prefix and waits, two
+# _wine_session_in PREFIX COMMAND...: runs a Wine command in another prefix and waits, two
 # minutes at most, for its wineserver to end. The command's status is not the answer (the
 # wineserver may kill a Wine process after it has ended: see tests/e2e/launcher.cpp): the caller
 # looks at what it made.
-wine_session_in() {
+_wine_session_in() {
     local -x WINEPREFIX=$1
     shift
     "$@" </dev/null >/dev/null 2>&1
-    wine_session_server_ended 120
+    _wine_session_server_ended 120
 }
 
 # The installed Wine, so that prefixes booted by another version are booted again.
-wine_session_wine_version() {
+_wine_session_wine_version() {
     dpkg-query -W -f '${Version}' wine 2>/dev/null || true
 }
 
@@ -342,7 +352,7 @@ wine_session_prepare() {
     mkdir -p "$wine_session_root" || return 1
     exec {lock}>"$wine_session_root/.$WINE_SESSION_ARCH.lock" || return 1
     if flock -w 600 "$lock"; then
-        wine_session_prepare_locked || status=1
+        _wine_session_prepare_locked || status=1
     else
         echo "wine_session: the lock of the $WINE_SESSION_ARCH prefixes was held for 600 s" >&2
         status=1
@@ -351,23 +361,23 @@ wine_session_prepare() {
     return $status
 }
 
-# wine_session_prepare_locked: wine_session_prepare's work, the lock held.
-wine_session_prepare_locked() {
+# _wine_session_prepare_locked: wine_session_prepare's work, the lock held.
+_wine_session_prepare_locked() {
     local base=$wine_session_root/$WINE_SESSION_ARCH-base
     local settings=$wine_session_root/$WINE_SESSION_ARCH-settings
     local version reg=$wine_session_dir/wine_settings.reg windows_path
-    version=$(wine_session_wine_version)
+    version=$(_wine_session_wine_version)
     if [ "$(cat "$base/project-wine-version" 2>/dev/null)" != "$version" ]; then
         echo "wine_session: creating the $WINE_SESSION_ARCH Wine prefix $base (once)" >&2
         rm -rf "$base" "$settings" || return 1
         mkdir -p "$base" || return 1
         # wineboot opens no window, but Wine's user driver wants a display of some kind.
-        wine_session_in "$base" env DISPLAY='' "$WINE_SESSION_LOADER" wineboot -i || return 1
+        _wine_session_in "$base" env DISPLAY='' "$WINE_SESSION_LOADER" wineboot -i || return 1
         if [ ! -f "$base/system.reg" ]; then
             echo "wine_session: wineboot made no registry in $base" >&2
             return 1
         fi
-        wine_session_install_fonts "$base" || return 1
+        _wine_session_install_fonts "$base" || return 1
         echo "$version" >"$base/project-wine-version" || return 1
     fi
     if ! cmp -s "$reg" "$settings/project-settings.reg"; then
@@ -377,7 +387,7 @@ wine_session_prepare_locked() {
             echo "wine_session: winepath gave no Windows path for $reg" >&2
             return 1
         fi
-        wine_session_in "$settings.new" "$WINE_SESSION_LOADER" regedit /S "$windows_path" ||
+        _wine_session_in "$settings.new" "$WINE_SESSION_LOADER" regedit /S "$windows_path" ||
             return 1
         cp "$reg" "$settings.new/project-settings.reg" || return 1
         rm -rf "$settings" || return 1
@@ -435,16 +445,16 @@ wine_session_start() {
     fi
     # A wineserver left over from an interrupted run would keep another display.
     wineserver -k >/dev/null 2>&1 || true
-    wine_session_server_ended 60 || return 1
+    _wine_session_server_ended 60 || return 1
     # A persistent wineserver with its services running before any program starts. wineboot's
-    # status is not the answer (see wine_session_in): the desktop's wait is.
+    # status is not the answer (see _wine_session_in): the desktop's wait is.
     if ! wineserver -p </dev/null >/dev/null 2>&1; then
         echo "wine_session: the wineserver of $WINEPREFIX did not start" >&2
         return 1
     fi
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\wineboot.exe" </dev/null >/dev/null 2>&1 ||
         true
-    wine_session_hold_desktop || return 1
+    _wine_session_hold_desktop || return 1
 }
 
 # wine_session_begin OPTION...: wine_session_start, and when that session does not come up, a
@@ -466,7 +476,7 @@ wine_session_stop() {
     # prefix, and a new prefix may get the inode of one just removed.
     if [ -n "${WINEPREFIX:-}" ]; then
         wineserver -k >/dev/null 2>&1 || true
-        wine_session_server_ended 60 || status=1
+        _wine_session_server_ended 60 || status=1
     fi
     if [ -n "$wine_session_hold_fd" ]; then
         exec {wine_session_hold_fd}>&-
@@ -481,7 +491,7 @@ wine_session_stop() {
         # working folder is the prefix, and the processes it killed may still be ending: a busy
         # prefix is given 30 s to be let go of.
         if wait_until 30 "the unmount of $wine_session_layers/prefix" \
-            wine_session_unmounted "$wine_session_layers/prefix"; then
+            _wine_session_unmounted "$wine_session_layers/prefix"; then
             rm -rf "$wine_session_layers"
         else
             status=1

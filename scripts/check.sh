@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The static checks, quick enough to run before every build: the C++ formatting, the shell
-# scripts and their check lines, the Markdown files' links, and both programs built with Clang
-# for 32- and 64-bit Windows, warnings as errors.
+# scripts, their check lines and the names that a file keeps to itself, the Markdown files'
+# links, and both programs built with Clang for 32- and 64-bit Windows, warnings as errors.
 #   scripts/check.sh [-h|--help]
 #                       prints a line per check that passes, each finding as file:line: ...,
-#                       and, as its last line, "N passed, M failed" over its eight checks;
+#                       and, as its last line, "N passed, M failed" over its nine checks;
 #                       exits with 1 when any check finds something.
 #   Needs clang-format 14, shellcheck, clang and mingw-w64's posix GCC (scripts/setup.sh).
 # Clang compiles and links: its driver cannot read the version of Debian's GCC folder for a
@@ -17,9 +17,10 @@ cd "$(dirname "$0")/.."
 source harness/command_line.sh
 usage="usage: scripts/check.sh"
 help="$usage
-Runs the static checks: the C++ formatting, shellcheck and the check-line lint of the shell
-scripts, the Markdown files' links, and both programs built with Clang for 32- and 64-bit
-Windows; ends with \"N passed, M failed\" and fails when any check finds something."
+Runs the static checks: the C++ formatting, shellcheck, the check-line lint and the names each
+file keeps to itself of the shell scripts, the Markdown files' links, and both programs built
+with Clang for 32- and 64-bit Windows; ends with \"N passed, M failed\" and fails when any
+check finds something."
 for word in "$@"; do
     case $word in
     -h | --help) command_help "$help" ;;
@@ -61,7 +62,7 @@ shell_scripts() {
     while IFS= read -r -d '' file; do
         [ -f "$file" ] || continue
         case "$file" in
-        *.sh | *.bats) printf '%s\0' "$file" ;;
+        *.sh | *.bash | *.bats) printf '%s\0' "$file" ;;
         *)
             first=
             IFS= read -r -n 128 first <"$file" || true
@@ -183,6 +184,46 @@ check_conditions() {
     echo "${#scripts[@]} shell scripts give each check line its conditions in one command"
 }
 
+# A function or variable whose name begins with _ and the stem of a shell file's name
+# (_programs_window_or_end, of programs.sh) is that file's own: named in no other shell script,
+# so that a caller uses only what the file's header offers. Comment lines are left out; a file's
+# stem that several folders share is each of those files' own.
+check_internal() {
+    local scripts=()
+    mapfile -d '' scripts < <(shell_scripts)
+    [ ${#scripts[@]} -gt 0 ] || { echo "check: git lists no shell scripts"; return 1; }
+    awk '
+        function stem_of(path) {
+            sub(/.*\//, "", path)
+            return sub(/\.(sh|bash)$/, "", path) ? path : ""
+        }
+        BEGIN {
+            for (i = 1; i < ARGC; ++i) if ((stem = stem_of(ARGV[i])) != "") stems[stem] = 1
+        }
+        /^[ \t]*#/ { next }
+        {
+            line = $0
+            sub(/[ \t]#.*/, "", line)
+            while (match(line, /(^|[^A-Za-z0-9_])_[a-z0-9]+_[A-Za-z0-9_]*/)) {
+                name = substr(line, RSTART, RLENGTH)
+                line = substr(line, RSTART + RLENGTH)
+                sub(/^[^_]/, "", name)
+                owner = ""
+                for (stem in stems)
+                    if (index(name, "_" stem "_") == 1 && length(stem) > length(owner)) owner = stem
+                if (owner != "" && stem_of(FILENAME) != owner)
+                    printf "%s:%d: %s is %s.sh\047s own: use what its header offers\n", \
+                        FILENAME, FNR, name, owner
+            }
+        }
+    ' "${scripts[@]}" >"$tmp/internal" || return 1
+    if [ -s "$tmp/internal" ]; then
+        cat "$tmp/internal"
+        return 1
+    fi
+    echo "${#scripts[@]} shell scripts name a file's own functions and variables in that file alone"
+}
+
 # The Markdown files' relative links and line anchors (harness/check_links.sh).
 check_links() {
     local pages=()
@@ -227,6 +268,7 @@ run_check() {
     format) check_format ;;
     shell) check_shell ;;
     conditions) check_conditions ;;
+    internal) check_internal ;;
     links) check_links ;;
     *) check_build "${name%-*-w64-mingw32}" "${name#*-}" ;;
     esac >"$tmp/$name.log" 2>&1 || status=$?
@@ -235,9 +277,9 @@ run_check() {
 
 # The slowest first, so that the CPUs stay busy to the end.
 start_order=(ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32 shell
-             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format conditions links)
-report_order=(format shell conditions links tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32
-              ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32)
+             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format conditions internal links)
+report_order=(format shell conditions internal links tarvex1-i686-w64-mingw32
+              tarvex1-x86_64-w64-mingw32 ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32)
 
 slots=$(nproc)
 running=0
@@ -264,6 +306,7 @@ for name in "${report_order[@]}"; do
         format) what="the C++ formatting" ;;
         shell) what="shellcheck of the shell scripts" ;;
         conditions) what="the check lines of the shell scripts" ;;
+        internal) what="the names the shell scripts keep to themselves" ;;
         links) what="the links of the Markdown files" ;;
         *) what="the Clang build of ${name%-*-w64-mingw32} for ${name#*-}" ;;
         esac

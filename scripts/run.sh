@@ -100,8 +100,9 @@ e2e_wait_limit=$((10#$wait_seconds))
 
 # what_it_wrote: the last lines that the launcher, the program and Wine wrote.
 what_it_wrote() {
-    [ -n "$pid" ] && [ -f "${e2e_launch_logs[$pid]}" ] || return 0
-    sed 's/^/    /' "${e2e_launch_logs[$pid]}" | tail -n 20 >&2
+    local output
+    output=$(launch_output "$pid") && [ -f "$output" ] || return 0
+    sed 's/^/    /' "$output" | tail -n 20 >&2
 }
 
 # finish CODE [SCREENSHOT]: says how the program ended and ends with its exit code.

@@ -2,7 +2,7 @@
 # bench/bench.sh's words: its help, every word it refuses (exit 2, the reason and the usage line
 # on standard error, nothing installed or built), the words it takes, and --report's verdict on
 # the same-pixels check. bench.sh runs in a tree of links to the real files, where
-# scripts/setup.sh, the first work of a measuring run, is a stand-in that leaves a mark and
+# scripts/setup.sh, the first work of a measuring run, is a stand-in that records its call and
 # fails, so that no case installs, builds or starts anything.
 
 # shellcheck disable=SC2154 # stderr and stderr_lines: set by run --separate-stderr
@@ -11,62 +11,55 @@ bats_require_minimum_version 1.5.0
 setup() {
     bats_load_library bats-support
     bats_load_library bats-assert
+    # refused REASON bench/bench.sh WORD...: bench.sh given the words exits 2 with REASON and
+    # the usage line on standard error, nothing on standard output, and nothing set up.
+    load ../harness/stand_ins
+    stand_ins_setup
     local source=$BATS_TEST_DIRNAME/../..
     tree=$BATS_TEST_TMPDIR/tree
+    # shellcheck disable=SC2034 # where stand_ins.bash's command_of finds bench/bench.sh
+    commands_root=$tree
     mkdir -p "$tree/bench" "$tree/harness" "$tree/scripts"
     ln -s "$source/bench/bench.sh" "$source/bench/same_pixels.sh" "$tree/bench/"
     ln -s "$source/harness/command_line.sh" "$tree/harness/"
-    mark=$BATS_TEST_TMPDIR/set-up
-    printf '#!/bin/sh\ntouch "%s"\nexit 1\n' "$mark" >"$tree/scripts/setup.sh"
-    chmod +x "$tree/scripts/setup.sh"
+    stand_in_recording "$tree/scripts/setup.sh"
     agree=$BATS_TEST_DIRNAME/figures_agree.txt
     usage="usage: bench/bench.sh [win64] [win32] [RUNS] | --report FIGURES..."
 }
 
 nothing_set_up() {
-    [ ! -e "$mark" ]
-}
-
-# refused REASON WORD...: bench.sh given the words exits 2 with REASON and the usage line on
-# standard error, nothing on standard output, and nothing set up.
-refused() {
-    local reason=$1
-    shift
-    run --separate-stderr -2 "$tree/bench/bench.sh" "$@"
-    assert_equal "$output" ""
-    assert_equal "$stderr" "$reason"$'\n'"$usage"
-    assert nothing_set_up
+    [ ! -s "$calls" ]
 }
 
 @test "an unknown option is refused, before or after the other words" {
-    refused "bench: unknown option --bogus" --bogus
-    refused "bench: unknown option --bogus" win64 --bogus
-    refused "bench: unknown option --bogus" --bogus win64 3
-    refused "bench: unknown option -3" -3
-    refused "bench: unknown option --bogus" --report "$agree" --bogus
+    refused "bench: unknown option --bogus" bench/bench.sh --bogus
+    refused "bench: unknown option --bogus" bench/bench.sh win64 --bogus
+    refused "bench: unknown option --bogus" bench/bench.sh --bogus win64 3
+    refused "bench: unknown option -3" bench/bench.sh -3
+    refused "bench: unknown option --bogus" bench/bench.sh --report "$agree" --bogus
 }
 
 @test "a RUNS that is no whole number above 0 is refused, and so is a second one" {
     local runs
     for runs in 0 00 2.5 5x 1e3; do
-        refused "bench: RUNS must be a whole number above 0, not $runs" win64 "$runs"
+        refused "bench: RUNS must be a whole number above 0, not $runs" bench/bench.sh win64 "$runs"
     done
-    refused "bench: one RUNS, not 3 and 4" 3 win64 4
+    refused "bench: one RUNS, not 3 and 4" bench/bench.sh 3 win64 4
 }
 
 @test "an unknown architecture or word is refused, and an architecture given twice" {
-    refused "bench: unknown architecture win128 (win64 or win32)" win128
-    refused "bench: unknown architecture win (win64 or win32)" 3 win
-    refused "bench: unexpected argument x64 (win64, win32 or RUNS)" x64
-    refused "bench: unexpected argument  (win64, win32 or RUNS)" ""
-    refused "bench: win64 twice" win64 win32 win64
+    refused "bench: unknown architecture win128 (win64 or win32)" bench/bench.sh win128
+    refused "bench: unknown architecture win (win64 or win32)" bench/bench.sh 3 win
+    refused "bench: unexpected argument x64 (win64, win32 or RUNS)" bench/bench.sh x64
+    refused "bench: unexpected argument  (win64, win32 or RUNS)" bench/bench.sh ""
+    refused "bench: win64 twice" bench/bench.sh win64 win32 win64
 }
 
 @test "--report without a file, or with one that does not exist, is refused" {
-    refused "bench: --report needs the figures files" --report
-    refused "bench: no figures file $BATS_TEST_TMPDIR/none.txt" --report "$BATS_TEST_TMPDIR/none.txt"
-    refused "bench: no figures file $BATS_TEST_TMPDIR/none.txt" "$agree" "$BATS_TEST_TMPDIR/none.txt" --report
-    refused "bench: no figures file $BATS_TEST_TMPDIR" --report "$BATS_TEST_TMPDIR"
+    refused "bench: --report needs the figures files" bench/bench.sh --report
+    refused "bench: no figures file $BATS_TEST_TMPDIR/none.txt" bench/bench.sh --report "$BATS_TEST_TMPDIR/none.txt"
+    refused "bench: no figures file $BATS_TEST_TMPDIR/none.txt" bench/bench.sh "$agree" "$BATS_TEST_TMPDIR/none.txt" --report
+    refused "bench: no figures file $BATS_TEST_TMPDIR" bench/bench.sh --report "$BATS_TEST_TMPDIR"
 }
 
 @test "-h and --help print the usage on standard output and exit 0, wherever they come" {
@@ -84,10 +77,10 @@ refused() {
 @test "the words it takes go on to the set-up, in any order" {
     local words
     for words in "" win64 "win32 win64 3" "7 win64" "win32 01"; do
-        rm -f "$mark"
+        : >"$calls"
         # shellcheck disable=SC2086 # the words of each case
         run -1 "$tree/bench/bench.sh" $words
-        assert [ -e "$mark" ]
+        assert [ -s "$calls" ]
     done
 }
 

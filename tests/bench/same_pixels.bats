@@ -10,6 +10,7 @@ bats_require_minimum_version 1.5.0
 setup() {
     bats_load_library bats-support
     bats_load_library bats-assert
+    load ../harness/stand_ins
     here=$BATS_TEST_DIRNAME
     agree=$here/figures_agree.txt
     # shellcheck source=bench/same_pixels.sh
@@ -116,9 +117,8 @@ executables() {
 
 under_wine() {
     local loader=$BATS_TEST_TMPDIR/loader
-    printf '#!/bin/sh\n[ "$2 $3 $#" = "--breakdown 1 3" ] || exit 9\ncat "$1"\nexit "${%s:-0}"\n' \
-        STAND_IN_STATUS >"$loader"
-    chmod +x "$loader"
+    stand_in "$loader" '[ "$2 $3 $#" = "--breakdown 1 3" ] || exit 9' 'cat "$1"' \
+        'exit "${STAND_IN_STATUS:-0}"'
     WINE_SESSION_ARCH=win64 WINE_SESSION_LOADER=$loader \
         bash "$here/same_pixels_under_wine.sh" "$@"
 }

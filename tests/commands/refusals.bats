@@ -8,41 +8,17 @@
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
+# command_of, refused (the words refused) and started_nothing, on the stand-ins of setup.
+load ../harness/stand_ins
 
 setup() {
-    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
-    stand_ins=$BATS_TEST_TMPDIR/bin
-    calls=$BATS_TEST_TMPDIR/calls
-    mkdir "$stand_ins"
-    : >"$calls"
+    stand_ins_setup
     local name
     for name in apt-get dpkg dpkg-query sudo cmake ctest make unshare wine wine64 wineserver \
         Xvfb xdotool import openbox taskset zip git clang clang++ clang-format clang-format-14 \
         shellcheck; do
-        printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$name" "$calls" >"$stand_ins/$name"
-        chmod +x "$stand_ins/$name"
+        stand_in_recording "$name"
     done
-}
-
-# command_of COMMAND [WORD...]: the repository's COMMAND with the stand-ins first on the path.
-command_of() {
-    local command=$1
-    shift
-    PATH="$stand_ins:$PATH" "$root/$command" "$@"
-}
-
-# refused MESSAGE COMMAND [WORD...]: the command, given those words, says MESSAGE and its usage
-# line on standard error, nothing on standard output, ends with 2 and starts nothing.
-refused() {
-    local message=$1 command=$2
-    shift 2
-    run --separate-stderr command_of "$command" "$@"
-    assert_equal "$status" 2
-    assert_equal "$output" ""
-    assert_equal "${stderr_lines[0]}" "$message"
-    assert_regex "${stderr_lines[1]}" "^usage: $command( |$)"
-    assert_equal "${#stderr_lines[@]}" 2
-    started_nothing
 }
 
 # helped COMMAND [WORD...]: the command prints its usage line first on standard output, then
@@ -56,11 +32,6 @@ helped() {
     assert [ "${#lines[@]}" -gt 1 ]
     assert_equal "$stderr" ""
     started_nothing
-}
-
-started_nothing() {
-    run cat "$calls"
-    assert_output ""
 }
 
 @test "the stand-ins record a call, so that a command that starts something fails these tests" {

@@ -50,8 +50,9 @@ run_on_the_display() {
     shift 2
     "$RUN_TEST_ROOT/scripts/run.sh" "$@" >"$BATS_TEST_TMPDIR/run.out" 2>&1 &
     run_pid=$!
-    if ! wait_until 300 "a window titled \"$title\"" window_or_end window "$title" "" "$run_pid" ||
-        [ -z "$window" ] || ! wait_for "the first frame" shows "$window" "$colour"; then
+    # Its wait is the whole start: the build, the session and the program's.
+    if ! e2e_wait_limit=300 window_of "$title" "$run_pid" window ||
+        ! wait_for "the first frame" shows "$window" "$colour"; then
         cat "$BATS_TEST_TMPDIR/run.out"
         return 1
     fi

@@ -1,16 +1,25 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # e2e_wait_limit, a setting of e2e_lib.sh
 # Part of the end-to-end library (sourced by e2e_lib.sh): checks, waits on their conditions, and
-# the test's count of passes and failures. Owns e2e_passes and e2e_failures, which only `tally`
-# changes, and e2e_expected_counts, the other runs whose counts this test must add.
+# the test's count of passes and failures. Owns e2e_passes and e2e_failures, the count, which a
+# caller may read and only _checks_tally changes, and e2e_expected_counts, the other runs whose
+# counts this test must add.
 #   check DESCRIPTION CONDITION [ARGS...] [-- CONDITION [ARGS...]]...
 #                          one check: passes when every condition holds; a line and the count
 #   count_failure WHY      a failure that is no check's, said as "FAIL: WHY" and counted
+#   is_condition NAME      whether NAME is a function of the tests, which a condition must be
+#   refuse_condition CALLER NAME
+#                          for a function that takes a condition by name: fails, counting a
+#                          failure, when NAME is none
+#   quoted WORD...         the words on one line as a message shows them, the empty ones quoted
 #   wait_for WHAT CONDITION [ARGS...]
 #                          wait_until the condition holds, within e2e_wait_limit
 #   expect_counts_of WHAT, add_counts_of LOG WHAT STATUS
 #                          another run's counts, added to this test's
 #   check_summary          the closing line "N passed, M failed", the test's verdict
+# Globals: check, count_failure, refuse_condition and add_counts_of add to the count;
+# expect_counts_of and add_counts_of set e2e_expected_counts; check_summary reads all three;
+# wait_for reads e2e_wait_limit. The others read and set none.
 # Conditions, of checks and of waits alike, are functions of the tests (is_condition); each says
 # what differs when it does not hold, and none holds on an empty value.
 
@@ -18,8 +27,8 @@ e2e_passes=0
 e2e_failures=0
 declare -gA e2e_expected_counts=()
 
-# tally PASSES FAILURES: adds to the test's counts; the one place that changes them.
-tally() {
+# _checks_tally PASSES FAILURES: adds to the test's counts; the one place that changes them.
+_checks_tally() {
     e2e_passes=$((e2e_passes + $1))
     e2e_failures=$((e2e_failures + $2))
 }
@@ -27,7 +36,7 @@ tally() {
 # count_failure WHY...: prints "FAIL: WHY" and counts one failure.
 count_failure() {
     echo "FAIL: $*"
-    tally 0 1
+    _checks_tally 0 1
 }
 
 # check DESCRIPTION CONDITION [ARGS...] [-- CONDITION [ARGS...]]...: runs every condition and
@@ -68,7 +77,7 @@ check() {
     rm -f "$said"
     if [ $failed = 0 ]; then
         echo "ok: $what"
-        tally 1 0
+        _checks_tally 1 0
     else
         count_failure "$what"
     fi
@@ -121,19 +130,19 @@ expect_counts_of() {
 }
 
 # add_counts_of LOG WHAT STATUS: adds the count that another run of these checks, WHAT, closed
-# its LOG with to this test's, STATUS being how that run ended. A run that reported no count,
-# and one that ended with a failure after its checks had passed, count one failure each.
+# its LOG with (closing_count, harness/closing_lines.sh: LOG's last line) to this test's, STATUS
+# being how that run ended. A run that reported no count, and one that ended with a failure
+# after its checks had passed, count one failure each.
 add_counts_of() {
     local counts passes failures
     [ -z "${e2e_expected_counts[$2]:-}" ] || e2e_expected_counts[$2]=added
-    counts=$(sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed\r\{0,1\}$/\1 \2/p' "$1" \
-        2>/dev/null | tail -n 1)
+    counts=$(closing_count "$1")
     if [ -z "$counts" ]; then
         count_failure "$2 reported no count of its checks (ended with $3)"
         return 1
     fi
     read -r passes failures <<<"$counts"
-    tally "$passes" "$failures"
+    _checks_tally "$passes" "$failures"
     if [ "$3" != 0 ] && [ "$failures" = 0 ]; then
         count_failure "$2 ended with $3 after its checks had passed"
         return 1

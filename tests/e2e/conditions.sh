@@ -1,13 +1,16 @@
 # shellcheck shell=bash
 # Part of the end-to-end library (sourced by e2e_lib.sh): the conditions on measured values and
 # texts, for check and wait_for. Each says what differs when it does not hold; an empty value,
-# which a failed measurement leaves, holds none of them. Touches nothing but its output.
+# which a failed measurement leaves, holds none of them. Reads and sets no global; touches nothing
+# but its output.
 #   is_number VALUE, numbers VALUE..., not_empty VALUE
 #   equal VALUE EXPECTED, differ A B, greater VALUE LIMIT, less VALUE LIMIT,
 #   near VALUE EXPECTED TOLERANCE
 #   has_line TEXT LINE, has_line_matching TEXT REGEX, has_word TEXT WORD
 #   is_file PATH, same_bytes A B
 #   found_window ID, two_distinct_windows A B
+# and, for the messages of conditions elsewhere:
+#   text_lines TEXT           the text indented, each long line cut short
 
 is_number() { # is_number VALUE: whether it is an integer
     [[ $1 =~ ^-?[0-9]+$ ]]

@@ -1,13 +1,19 @@
 # shellcheck shell=bash
 # The end-to-end library, sourced by the end-to-end tests: its two settings, which every part
-# shares, and its parts, in the order they build on each other. Each part's header lists its
-# functions:
+# shares, and its parts, in the order they build on each other. Each part's header lists what it
+# offers and the globals each of its functions reads or sets; a function whose name begins with
+# _ and the part's name (_checks_tally) is the part's own, called from nowhere else
+# (scripts/check.sh holds that).
 #   checks.sh        checks, waits on their conditions, and the count of passes and failures
 #   conditions.sh    the conditions on measured values and texts
 #   windows.sh       the X windows of the display: found, awaited, measured, clicked
 #   pictures.sh      screenshots and what they show
 #   programs.sh      programs started under Wine and the launcher; their windows and exit codes
 #   window_probe.sh  the window probe, one instance a test, answering on a pipe
+# and what it takes from harness/: wait.sh's wait_until, and closing_lines.sh's reading of the
+# closing count and of the launcher's exit code. Not a part: tests/e2e/viewer_lib.sh, what the
+# tests of ruvane.exe know of the viewer (its projection, menu bar and About dialog), which
+# those tests and the library's own test source after this file; no other test needs it.
 # Nothing waits on the clock: every wait is harness/wait.sh's wait_until, polling for the state
 # it needs within e2e_wait_limit and saying which state did not come.
 
@@ -33,6 +39,8 @@ fi
 e2e_lib_dir=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=harness/wait.sh
 source "$e2e_lib_dir/../../harness/wait.sh"
+# shellcheck source=harness/closing_lines.sh
+source "$e2e_lib_dir/../../harness/closing_lines.sh"
 # shellcheck source=tests/e2e/checks.sh
 source "$e2e_lib_dir/checks.sh"
 # shellcheck source=tests/e2e/conditions.sh

@@ -13,6 +13,9 @@
 #   image_file IMAGE, has_picture WINDOW, shows WINDOW COLOUR [middle],
 #   same_picture A B, differs_from WINDOW IMAGE, shows_image WINDOW IMAGE,
 #   still_picture WINDOW LAST, grey_near IMAGE X Y, white_around IMAGE X Y
+# grab reads e2e_wait_limit; shot, has_picture, shows, differs_from, shows_image, still_picture
+# and drawn_after read e2e_shots, drawn_after e2e_wait_limit too (wait_for); grey_near reads
+# mid_grey. None sets a global.
 
 # The viewer's 0.5 grey, in which it draws its outlines.
 # shellcheck disable=SC2034 # for the tests that source this

@@ -1,28 +1,38 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # e2e_wait_limit and e2e_shots, settings of e2e_lib.sh
 # Part of the end-to-end library (sourced by e2e_lib.sh): Windows programs started under Wine and
-# the launcher (tests/e2e/launcher.cpp), their windows, and their exit codes. Owns the launched
-# processes' output (e2e_launch_logs, in e2e_shots) and the Unix processes whose windows launch
-# has handed out (e2e_claimed_owners); ends only processes it started. Why exit codes come from
-# the launcher, and why a start is tried twice: docs/testing.md, "Starting a program".
+# the launcher (tests/e2e/launcher.cpp), their windows, and their exit codes. Ends only processes
+# it started. Why exit codes come from the launcher, and why a start is tried twice:
+# docs/testing.md, "Starting a program".
 #   launch EXE TITLE PID_VAR WINDOW_VAR
 #                      one more instance, and its new window titled TITLE
 #   start_program EXE TITLE PID_VAR WINDOW_VAR [CONDITION ARGS...]
 #                      launch, and wait for its first frame; a failure when it shows no window
+#   window_of TITLE PID WINDOW_VAR
+#                      waits for a window of that title while the process PID runs
+#   process_ended PID  condition: the process has ended
 #   wait_exit PID STATUS_VAR
 #                      the exit code of a process that launch started, once it ended
 #   exit_code_of PID   the exit code its launcher printed, or how it ended without one
+#   launch_output PID  the file that holds what a launched process, its program and Wine wrote
 #   windows_path FILE  the file's Windows path, on drive Z:
+# Its settings, which a caller may set: wine, the Wine loader of the session's architecture
+# (WINE_SESSION_LOADER, else wine), which window_probe.sh starts its probe with too; and
+# e2e_launcher, the launcher (E2E_LAUNCHER, built in the Windows trees). Its own, which only its
+# functions touch: _programs_launch_logs, each launched process's output by its pid, in
+# e2e_shots (set by launch; read by exit_code_of, wait_exit and launch_output), and
+# _programs_claimed_owners, the Unix processes whose windows launch has handed out (set by
+# launch; read by launch and window_of). launch reads e2e_wait_limit, wine, e2e_launcher and
+# e2e_shots, start_program too, and both count a failure (checks.sh) when no window came or no
+# launcher was given; window_of and wait_exit read e2e_wait_limit; the others read no global but
+# those of their own.
 
-# The Wine loader of the session's architecture, and the launcher that starts the programs and
-# prints their exit codes (built in the Windows trees).
 wine=${WINE_SESSION_LOADER:-wine}
 e2e_launcher=${E2E_LAUNCHER:-}
-# Each launched process's output, by its pid, where its exit code is read from.
-declare -gA e2e_launch_logs=()
-# The Unix processes whose windows launch has handed out. A window is told by its process,
-# since Wine may unmap a program's window for a moment while it sets up its context.
-declare -gA e2e_claimed_owners=()
+declare -gA _programs_launch_logs=()
+# A window is told by its process, since Wine may unmap a program's window for a moment while it
+# sets up its context.
+declare -gA _programs_claimed_owners=()
 
 # launch EXE TITLE PID_VAR WINDOW_VAR: starts one more instance of a program under the launcher
 # and waits up to e2e_wait_limit for a window of that title that was not shown before and whose
@@ -44,9 +54,10 @@ launch() {
         WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$e2e_launcher" "$(windows_path "$1")" \
             </dev/null >"$launch_said" 2>&1 &
         launch_pid=$!
-        e2e_launch_logs[$launch_pid]=$launch_said
+        _programs_launch_logs[$launch_pid]=$launch_said
         wait_until "$e2e_wait_limit" "a new window titled \"$2\" (attempt $launch_attempt)" \
-            window_or_end launch_window "$2" "$launch_before" "$launch_pid" || launch_window=''
+            _programs_window_or_end launch_window "$2" "$launch_before" "$launch_pid" ||
+            launch_window=''
         [ -z "$launch_window" ] || break
         if ! kill -0 "$launch_pid" 2>/dev/null; then
             echo "note: $(basename "$1") ended with $(exit_code_of "$launch_pid") before a window" \
@@ -55,19 +66,19 @@ launch() {
             break
         fi
         echo "note: no new window titled \"$2\" within $e2e_wait_limit s (attempt $launch_attempt)"
-        end_instance "$1" "$launch_pid"
+        _programs_end_instance "$1" "$launch_pid"
     done
     printf -v "$3" '%s' "$launch_pid"
     printf -v "$4" '%s' "$launch_window"
     [ -n "$launch_window" ] || return 1
     launch_owner=$(window_pid "$launch_window")
-    [ -z "$launch_owner" ] || e2e_claimed_owners[$launch_owner]=claimed
+    [ -z "$launch_owner" ] || _programs_claimed_owners[$launch_owner]=claimed
 }
 
-# end_instance EXE PID: ends the newest instance of EXE, the one that the launcher PID has just
-# started, and waits up to e2e_wait_limit for the launcher to end with it; a launcher still
-# running then is killed, and said so.
-end_instance() {
+# _programs_end_instance EXE PID: ends the newest instance of EXE, the one that the launcher PID
+# has just started, and waits up to e2e_wait_limit for the launcher to end with it; a launcher
+# still running then is killed, and said so.
+_programs_end_instance() {
     pkill -n -f -- "$(basename "$1")"
     if ! wait_until "$e2e_wait_limit" "the end of the launcher of $(basename "$1")" \
         process_ended "$2"; then
@@ -77,11 +88,12 @@ end_instance() {
     wait "$2" 2>/dev/null
 }
 
-# window_or_end WINDOW_VAR TITLE BEFORE PID: holds when a new window of that title is shown,
-# setting WINDOW_VAR to it (see unclaimed_window), or when the process PID has ended.
-window_or_end() {
+# _programs_window_or_end WINDOW_VAR TITLE BEFORE PID: holds when a new window of that title is
+# shown, setting WINDOW_VAR to it (see _programs_unclaimed_window), or when the process PID has
+# ended.
+_programs_window_or_end() {
     local found
-    found=$(unclaimed_window "$2" "$3")
+    found=$(_programs_unclaimed_window "$2" "$3")
     printf -v "$1" '%s' "$found"
     [ -z "$found" ] || return 0
     kill -0 "$4" 2>/dev/null || return 0
@@ -89,14 +101,14 @@ window_or_end() {
     return 1
 }
 
-# unclaimed_window TITLE BEFORE: prints a shown window of that title that is neither in BEFORE
-# nor owned by a process whose window launch has handed out already.
-unclaimed_window() {
+# _programs_unclaimed_window TITLE BEFORE: prints a shown window of that title that is neither in
+# BEFORE nor owned by a process whose window launch has handed out already.
+_programs_unclaimed_window() {
     local window owner
     for window in $(comm -13 <(echo "$2") <(shown_windows "$1")); do
         owner=$(window_pid "$window")
         [ -n "$owner" ] || continue
-        [ -n "${e2e_claimed_owners[$owner]:-}" ] || { echo "$window"; return 0; }
+        [ -n "${_programs_claimed_owners[$owner]:-}" ] || { echo "$window"; return 0; }
     done
 }
 
@@ -134,13 +146,30 @@ process_ended() { # process_ended PID: whether the process has ended
     ! kill -0 "$1" 2>/dev/null || { echo "process $1 runs"; return 1; }
 }
 
-# exit_code_of PID: the exit code that the launcher of that process printed, or, when it printed
-# none, "no exit code" and how its process ended.
+# window_of TITLE PID WINDOW_VAR: waits up to e2e_wait_limit until a window of that title is
+# shown whose process no launch has handed out, or the process PID (which shows it, or starts
+# what does) has ended; sets WINDOW_VAR to the window, empty when none came, and fails then.
+window_of() {
+    local window_of_found=''
+    wait_until "$e2e_wait_limit" "a window titled \"$1\"" \
+        _programs_window_or_end window_of_found "$1" "" "$2" || window_of_found=''
+    printf -v "$3" '%s' "$window_of_found"
+    [ -n "$window_of_found" ]
+}
+
+# launch_output PID: prints the path of the file that holds what the launcher that launch started
+# as PID, its program and Wine wrote; fails, printing nothing, for a pid that launch did not give.
+launch_output() {
+    [ -n "${1:-}" ] && [ -n "${_programs_launch_logs[$1]:-}" ] || return 1
+    echo "${_programs_launch_logs[$1]}"
+}
+
+# exit_code_of PID: the exit code that the launcher of that process printed (launcher_exit,
+# harness/closing_lines.sh), or, when it printed none, "no exit code" and how its process ended.
 exit_code_of() {
     local code status
     [ -n "$1" ] || { echo "no exit code (no process was started)"; return; }
-    code=$(sed -n 's/^launcher: exit \([0-9][0-9]*\)\r\{0,1\}$/\1/p' \
-        "${e2e_launch_logs[$1]:-/dev/null}" | tail -n 1)
+    code=$(launcher_exit "${_programs_launch_logs[$1]:-/dev/null}")
     if [ -n "$code" ]; then
         echo "$code"
         return

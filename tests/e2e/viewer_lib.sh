@@ -1,9 +1,12 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # e2e_wait_limit, a setting of e2e_lib.sh
-# Sourced by the end-to-end tests of ruvane.exe, after e2e_lib.sh: where the viewer's projection
-# puts a model point, whether the outline passes there, where the menu bar's titles are, key
-# presses, and the About dialog's controls. A CLIENT argument is the client area's place in the
-# X window, "LEFT TOP WIDTH HEIGHT" in pixels, as the window probe's `client` request prints it.
+# What the tests of ruvane.exe know of the viewer, sourced by them (ruvane_e2e.sh, desktop_e2e.sh)
+# and by the library's own test after e2e_lib.sh, whose functions it uses: where the viewer's
+# projection puts a model point, whether the outline passes there, where the menu bar's titles
+# are, key presses, and the About dialog's controls. Not a part of the library, which every
+# end-to-end test loads: no other program has this viewer. A CLIENT argument is the client area's
+# place in the X window, "LEFT TOP WIDTH HEIGHT" in pixels, as the window probe's `client`
+# request prints it.
 #   to_pixel CLIENT X Y                   "column row" of model point (X, Y)
 #   rim_vertices                          the cylinder's 16 rim vertices, "x y" a line
 #   grey_at IMAGE CLIENT X Y [X Y]...     condition: the outline passes each model point
@@ -14,9 +17,11 @@
 #   keys WINDOW KEY COUNT                 press_key, and the frame the presses lead to
 #   about_dialog_controls                 the About dialog's controls, once filled in
 #   about_renderer CONTROLS               the probe's own GL_RENDERER string among them
+# keys reads e2e_shots and e2e_wait_limit (through drawn_after), about_dialog_controls
+# e2e_wait_limit and the window probe's pipes; none sets a global.
 
-# client_area CLIENT: whether CLIENT is four integers, a width and a height above 0.
-client_area() {
+# _viewer_lib_client_area CLIENT: whether CLIENT is four integers, a width and a height above 0.
+_viewer_lib_client_area() {
     local left top width height extra
     read -r left top width height extra <<<"$1"
     if [ -n "$extra" ] || ! numbers "$left" "$top" "$width" "$height" >/dev/null ||
@@ -45,21 +50,21 @@ rim_vertices() {
 # grey_at IMAGE CLIENT X Y [X Y]...: whether the outline passes each model point (X, Y), a grey
 # pixel within 2 pixels of it; names each point where it does not.
 grey_at() {
-    at_points grey_near "grey within 2 pixels" "$@"
+    _viewer_lib_at_points grey_near "grey within 2 pixels" "$@"
 }
 
 # white_at IMAGE CLIENT X Y [X Y]...: whether the 5x5 pixels around each model point are white.
 white_at() {
-    at_points white_around "all white around" "$@"
+    _viewer_lib_at_points white_around "all white around" "$@"
 }
 
-# at_points TEST WHAT IMAGE CLIENT X Y [X Y]...: TEST IMAGE COLUMN ROW at each model point's
-# pixel.
-at_points() {
+# _viewer_lib_at_points TEST WHAT IMAGE CLIENT X Y [X Y]...: TEST IMAGE COLUMN ROW at each model
+# point's pixel.
+_viewer_lib_at_points() {
     local test=$1 what=$2 image=$3 client=$4 column row all=0
     shift 4
     image_file "$image" || return 1
-    client_area "$client" || return 1
+    _viewer_lib_client_area "$client" || return 1
     [ $# -gt 0 ] && [ $(($# % 2)) = 0 ] || { echo "no pairs of coordinates: $*"; return 1; }
     while [ $# -gt 0 ]; do
         read -r column row < <(to_pixel "$client" "$1" "$2")
@@ -81,7 +86,7 @@ menu_bar_item() {
 menu_bar_titles() {
     local cx cy cw ch
     image_file "$1" >&2 || return 1
-    client_area "$2" >&2 || return 1
+    _viewer_lib_client_area "$2" >&2 || return 1
     read -r cx cy cw ch <<<"$2"
     convert "$1" -alpha off -crop "${cw}x12+$cx+$((cy - 16))" +repage -colorspace gray txt:- |
         awk -F'[,: ()]+' -v cx="$cx" -v y=$((cy - 10)) '
@@ -114,14 +119,15 @@ keys() { # keys WINDOW KEY COUNT: press_key KEY COUNT, and the window's frame th
 # not happen within e2e_wait_limit, and it fails.
 about_dialog_controls() {
     local controls='' filled=0
-    wait_until "$e2e_wait_limit" "a filled-in About dialog" about_probed controls || filled=1
+    wait_until "$e2e_wait_limit" "a filled-in About dialog" _viewer_lib_about_probed controls ||
+        filled=1
     echo "$controls"
     return $filled
 }
 
-# about_probed VARIABLE: the probe's reading of the About dialog into VARIABLE; holds when it
-# has the probe's own GL_RENDERER line.
-about_probed() {
+# _viewer_lib_about_probed VARIABLE: the probe's reading of the About dialog into VARIABLE; holds
+# when it has the probe's own GL_RENDERER line.
+_viewer_lib_about_probed() {
     local answer
     answer=$(probe dialog "About OpenGL")
     printf -v "$1" '%s' "$answer"

@@ -3,10 +3,11 @@
 # Part of the end-to-end library (sourced by e2e_lib.sh): the window probe
 # (tests/e2e/window_probe.cpp), one instance for the whole test, since under qemu-user every
 # Wine process costs a second or more of CPU to start, answering requests on a pair of pipes.
-# Owns the pipes' descriptors, e2e_probe_in and e2e_probe_out.
 #   probe_start PROBE.EXE   starts the probe; it ends when the test's shell does, which closes
 #                           its input
 #   probe REQUEST...        the probe's answer to one request, and its exit code
+# Owns the pipes' descriptors, e2e_probe_in and e2e_probe_out, which probe_start sets and probe
+# reads; probe_start reads wine, a setting of programs.sh, and probe e2e_wait_limit.
 
 e2e_probe_in=
 e2e_probe_out=

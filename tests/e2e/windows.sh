@@ -12,6 +12,8 @@
 #   window_geometry WINDOW, absolute_geometry WINDOW
 #                             "x y width height" of the window
 #   close_box WINDOW          a click on the close box of its caption
+# find_window and new_window read e2e_wait_limit; all of them read DISPLAY, and none sets a
+# global. They use checks.sh's quoted and conditions.sh's conditions.
 
 # shown_windows [TITLE]: prints the ids of the shown X windows, of that title when one is given,
 # sorted; none is no failure, for the scripts that run with errexit.
@@ -27,26 +29,26 @@ shown_windows() {
 # windows are.
 find_window() {
     local found=''
-    wait_until "$e2e_wait_limit" "a window titled \"$1\"" first_of found shown_windows "$1" &&
-        echo "$found"
+    wait_until "$e2e_wait_limit" "a window titled \"$1\"" \
+        _windows_first_of found shown_windows "$1" && echo "$found"
 }
 
 # new_window BEFORE: prints the first shown window that is not in BEFORE (ids, one a line, as
 # shown_windows prints them), waiting up to e2e_wait_limit for one.
 new_window() {
     local found=''
-    wait_until "$e2e_wait_limit" "a new window" first_of found windows_not_in "$1" &&
+    wait_until "$e2e_wait_limit" "a new window" _windows_first_of found _windows_not_in "$1" &&
         echo "$found"
 }
 
-# windows_not_in BEFORE: the shown windows that are not in BEFORE.
-windows_not_in() {
+# _windows_not_in BEFORE: the shown windows that are not in BEFORE.
+_windows_not_in() {
     comm -13 <(echo "$1") <(shown_windows)
 }
 
-# first_of VARIABLE COMMAND...: sets VARIABLE to the first line that COMMAND prints; holds when
-# there is one.
-first_of() {
+# _windows_first_of VARIABLE COMMAND...: sets VARIABLE to the first line that COMMAND prints;
+# holds when there is one.
+_windows_first_of() {
     local first_of_line
     first_of_line=$("${@:2}" | head -n 1)
     printf -v "$1" '%s' "$first_of_line"

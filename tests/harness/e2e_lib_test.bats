@@ -12,6 +12,7 @@
 # shellcheck disable=SC2034 # the library's settings and the variables it names for results
 bats_load_library bats-support
 bats_load_library bats-assert
+load stand_ins
 
 # The library, from a scratch folder of the test's own; its settings as e2e_lib.sh sets them.
 load_library() {
@@ -48,6 +49,9 @@ setup_file() {
         'echo "launcher: exit 3"'
     loader killed-after-exit 'printf "launcher: exit 0\r\n"' 'kill -9 $$'
     loader killed-first 'kill -9 $$'
+    # And one after whose line Wine writes more, as a wineserver that ends a slow process does.
+    loader wrote-after-exit 'echo "launcher: exit 4"' \
+        'echo "0024:err:process:terminate_process killed" >&2'
     # And two that run without a window until they are ended: one that a TERM ends, as a
     # launcher ends when its program is ended, and one that ignores it.
     loader windowless 'while :; do sleep 0.2; done'
@@ -68,12 +72,8 @@ teardown() {
     [ -z "${xmessage_pid:-}" ] || kill "$xmessage_pid" 2>/dev/null || true
 }
 
-loader() { # loader NAME LINE...: a stand-in loader that prints the lines, then runs the rest
-    local name=$1
-    shift
-    printf '#!/bin/sh\n' >"$fixtures/$name"
-    printf '%s\n' "$@" >>"$fixtures/$name"
-    chmod +x "$fixtures/$name"
+loader() { # loader NAME LINE...: a stand-in loader in the fixtures, made of those lines
+    stand_in "$fixtures/$1" "${@:2}"
 }
 
 # show_window TITLE: a window of that title on the display, xmessage's; sets xmessage_pid and
@@ -387,6 +387,7 @@ session_logs() {
     printf 'ok: a\nFAIL: b\n3 passed, 1 failed\r\n' >"$BATS_TEST_TMPDIR/session-failed.log"
     printf 'ok: a\n2 passed, 0 failed\n' >"$BATS_TEST_TMPDIR/session-passed.log"
     printf 'ok: a\n' >"$BATS_TEST_TMPDIR/session-cut-short.log"
+    printf 'ok: a\n2 passed, 0 failed\nKilled\n' >"$BATS_TEST_TMPDIR/session-killed.log"
 }
 
 @test "a session's failures are added" {
@@ -403,6 +404,12 @@ session_logs() {
     session_logs
     case_of 1 0 1 'reported no count' \
         add_counts_of "$BATS_TEST_TMPDIR/session-cut-short.log" "the win32 session" 1
+}
+
+@test "a session whose count is not its log's last line reported no count, a failure" {
+    session_logs
+    case_of 1 0 1 'reported no count' \
+        add_counts_of "$BATS_TEST_TMPDIR/session-killed.log" "the win32 session" 137
 }
 
 @test "a session whose log is missing is a failure" {
@@ -495,6 +502,11 @@ exit_status() { # exit_status: launch, then the exit code that wait_exit finds
 @test "the exit code is the launcher's line, not how its process ended" {
     e2e_launcher=$fixtures/launcher.exe wine=$fixtures/killed-after-exit
     case_of 0 0 0 '^status: 0$' exit_status
+}
+
+@test "the exit code is the launcher's last line of its kind, though Wine wrote after it" {
+    e2e_launcher=$fixtures/launcher.exe wine=$fixtures/wrote-after-exit
+    case_of 0 0 0 '^status: 4$' exit_status
 }
 
 @test "a launcher killed before its line gives no exit code" {

@@ -8,6 +8,7 @@
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
+load stand_ins
 
 # in_namespaces COMMAND...: run_in_namespaces COMMAND... in a new bash, under bats's run.
 in_namespaces() {
@@ -47,8 +48,7 @@ teardown() {
     local copy=$BATS_TEST_TMPDIR/harness
     mkdir "$copy"
     cp "$BATS_TEST_DIRNAME/../../harness/namespaces.sh" "$copy/"
-    printf '#!/bin/sh\necho "emulated: $*"\n' >"$copy/qemu-i386"
-    chmod +x "$copy/qemu-i386"
+    stand_in "$copy/qemu-i386" 'echo "emulated: $*"'
     # The same entry with the stand-in for its interpreter, which it opens at registration (F).
     sed "s|:/usr/bin/qemu-i386:F\$|:$copy/qemu-i386:F|" \
         "$BATS_TEST_DIRNAME/../../harness/qemu_i386.binfmt" >"$copy/qemu_i386.binfmt"

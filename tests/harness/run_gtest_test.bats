@@ -92,6 +92,12 @@ wine_error='0024:err:module:import_dll Library MSVCRT.dll not found'
     assert_line "run_gtest: Wine wrote no error message"
 }
 
+@test "Wine's lines after the launcher's: the launcher's last line counts, not the last line" {
+    run_gtest_on "$ran_two"$'\nlauncher: exit 0\r\n'"$wine_error" 0
+    assert_success
+    assert_line --regexp '^run_gtest: passed: 2 tests'
+}
+
 @test "Wine's errors in a passing run are not shown" {
     run_gtest_on "$wine_error"$'\n'"$ran_two"$'\nlauncher: exit 0\r' 0
     assert_success

@@ -11,6 +11,7 @@
 setup() {
     bats_load_library bats-support
     bats_load_library bats-assert
+    load stand_ins
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     # shellcheck source=harness/test_run.sh
     source "$root/harness/test_run.sh"
@@ -126,6 +127,11 @@ checks_one_failed='7 passed, 1 failed'
         "windows-tests:0:$ctest_passed"
 }
 
+@test "verdict: a closing count that ends in CR, as a line written under Wine, counts" {
+    verdict_is 1 "test: 37 passed, 1 failed" setup:0 "static-checks:1:$checks_one_failed\r" \
+        "windows-tests:0:$ctest_passed"
+}
+
 @test "verdict: a count that is not the log's last line is no runner's closing line" {
     verdict_is 1 "test: 0 passed, 1 failed" setup:0 "windows-tests:137:3 passed, 1 failed\nKilled"
 }
@@ -187,21 +193,81 @@ no_nul_byte() {
     assert_equal "$(cat -A "$BATS_TEST_TMPDIR/out")" "$( (expected_run 1; expected_run 2) | cat -A)"
 }
 
-# The whole test command, scripts/test.sh itself with harness/test_run.sh, wait.sh,
-# namespaces.sh, shared_session.sh and command_line.sh, in a tree whose set-up, static checks, Wine sessions,
-# cmake, ctest and unshare are stand-ins: each passes, or fails when its word is in FAILING (check, build-NAME,
-# host-ctest, windows-ctest).
+# The whole test command, scripts/test.sh itself with every file it sources, in a tree whose
+# set-up, static checks, Wine sessions, cmake, ctest and unshare are stand-ins: each passes, or
+# fails when its word is in FAILING (check, build-NAME, host-ctest, windows-ctest).
+
+# sourced_files ROOT FILE...: the files under ROOT that the FILEs (paths under ROOT) source, and
+# those that these source, and so on, each once, by their paths under ROOT, as a `source` line
+# names them: a path as it stands, the scripts running from ROOT; a path from $(dirname
+# "${BASH_SOURCE[0]}") or $(dirname "$0"), the sourcing file's folder; any other, the
+# "# shellcheck source=" line above it. A word that names no .sh or .bash file is a file written
+# at run time, no library. Fails, naming the line, on a library it cannot place or that is not
+# there.
+sourced_files() {
+    local top=$1 file folder line number word path previous part parts=() segments=()
+    local -A seen=()
+    local queue=("${@:2}")
+    local source_word="(^|[^A-Za-z0-9_])source[[:space:]]+((\"[^\"]*\"|'[^']*'|[^[:space:];&|()\"']+)+)"
+    while [ ${#queue[@]} -gt 0 ]; do
+        file=${queue[0]}
+        queue=("${queue[@]:1}")
+        folder=.
+        [[ $file != */* ]] || folder=${file%/*}
+        number=0 previous=''
+        while IFS= read -r line || [ -n "$line" ]; do
+            number=$((number + 1))
+            # A glob first: a regular expression is compiled anew at each test.
+            if [[ $line != *source* ]] || [[ $line =~ ^[[:space:]]*# ]]; then
+                previous=$line
+                continue
+            fi
+            while [[ $line =~ $source_word ]]; do
+                word=${BASH_REMATCH[2]//[\"\']/}
+                line=${line#*"${BASH_REMATCH[0]}"}
+                [[ $word = *.sh || $word = *.bash ]] || continue
+                word=${word//'$(dirname ${BASH_SOURCE[0]})'/$folder}
+                word=${word//'$(dirname $0)'/$folder}
+                path=$word
+                if [[ $path = *'$'* ]]; then
+                    path=''
+                    [[ $previous =~ \#\ shellcheck\ source=([^[:space:]]+) ]] &&
+                        path=${BASH_REMATCH[1]}
+                fi
+                # The path made plain, without a fork: this runs for each tree a case makes.
+                parts=()
+                IFS=/ read -r -a segments <<<"$path"
+                for part in "${segments[@]}"; do
+                    case $part in
+                    '' | .) ;;
+                    ..) parts=("${parts[@]:0:${#parts[@]}-1}") ;;
+                    *) parts+=("$part") ;;
+                    esac
+                done
+                path=''
+                for part in "${parts[@]}"; do path+=${path:+/}$part; done
+                if [ -z "$word" ] || [ ! -f "$top/$path" ]; then
+                    echo "$file:$number: no library found for \"source $word\"" >&2
+                    return 1
+                fi
+                [ -n "${seen[$path]:-}" ] || { seen[$path]=1; queue+=("$path"); echo "$path"; }
+            done
+            previous=$line
+        done <"$top/$file"
+    done
+}
 
 # command_tree [count-made-to-pass] [statuses-lost]: makes that tree in $BATS_TEST_TMPDIR/tree,
 # its harness/test_run.sh the real one, with run_verdict made to pass whatever it counts, or
 # every stage made to drop its command's status, when asked.
 command_tree() {
-    local tree=$BATS_TEST_TMPDIR/tree
+    local tree=$BATS_TEST_TMPDIR/tree file files
     mkdir -p "$tree/scripts" "$tree/harness" "$tree/bin"
-    cp "$root/scripts/test.sh" "$tree/scripts/"
-    cp "$root/harness/test_run.sh" "$root/harness/wait.sh" "$root/harness/command_line.sh" \
-        "$root/harness/namespaces.sh" "$root/harness/shared_session.sh" \
-        "$tree/harness/"
+    files=$(sourced_files "$root" scripts/test.sh) || return 1
+    for file in scripts/test.sh $files; do
+        mkdir -p "$tree/$(dirname "$file")"
+        cp "$root/$file" "$tree/$file"
+    done
     local change
     for change in "$@"; do
         case $change in
@@ -216,11 +282,11 @@ command_tree() {
     done >>"$tree/harness/test_run.sh"
     # failing WORD: whether the stand-in for WORD is to fail.
     local failing='failing() { [[ " ${FAILING:-} " == *" $1 "* ]]; }'
-    cat >"$tree/scripts/setup.sh" <<'EOF_SETUP'
+    stand_in "$tree/scripts/setup.sh" <<'EOF_SETUP'
 #!/usr/bin/env bash
 echo "setup: everything is installed"
 EOF_SETUP
-    cat >"$tree/scripts/check.sh" <<EOF_CHECK
+    stand_in "$tree/scripts/check.sh" <<EOF_CHECK
 #!/usr/bin/env bash
 $failing
 if failing check; then
@@ -235,12 +301,12 @@ wine_session_prepare() { echo "prefix of $WINE_SESSION_ARCH booted"; }
 wine_session_begin() { DISPLAY=:99 WINEPREFIX=/nowhere; }
 wine_session_stop() { :; }
 EOF_SESSION
-    cat >"$tree/bin/cmake" <<EOF_CMAKE
+    stand_in "$tree/bin/cmake" <<EOF_CMAKE
 #!/usr/bin/env bash
 $failing
 ! failing "build-\$2" || { echo "cmake: \$2 does not build"; exit 1; }
 EOF_CMAKE
-    cat >"$tree/bin/ctest" <<EOF_CTEST
+    stand_in "$tree/bin/ctest" <<EOF_CTEST
 #!/usr/bin/env bash
 $failing
 case " \$* " in *" --preset host "*) which=host ran=5 ;; *) which=windows ran=30 ;; esac
@@ -249,12 +315,11 @@ if failing "\$which-ctest"; then
 fi
 echo "100% tests passed, 0 tests failed out of \$ran"
 EOF_CTEST
-    cat >"$tree/bin/unshare" <<'EOF_UNSHARE'
+    stand_in "$tree/bin/unshare" <<'EOF_UNSHARE'
 #!/usr/bin/env bash
 while [[ $1 == -* ]]; do shift; done
 exec "$@"
 EOF_UNSHARE
-    chmod +x "$tree/bin/"* "$tree/scripts/setup.sh" "$tree/scripts/check.sh"
 }
 
 # test_command FAILING: runs, under `run`, the tree's scripts/test.sh with those stand-ins
@@ -263,6 +328,37 @@ test_command() {
     local tree=$BATS_TEST_TMPDIR/tree
     run env -u TEST_RUN_NAMESPACE -u TEST_KIND -u WINE_SESSION_SHARED FAILING="$1" \
         PATH="$tree/bin:$PATH" bash "$tree/scripts/test.sh" 3>&-
+}
+
+# a_command_tree FILE:LINES...: a tree in $BATS_TEST_TMPDIR/sources of those files, \n between
+# lines; prints its path.
+a_command_tree() {
+    local top=$BATS_TEST_TMPDIR/sources entry
+    for entry in "$@"; do
+        mkdir -p "$top/$(dirname "${entry%%:*}")"
+        printf '%b\n' "${entry#*:}" >"$top/${entry%%:*}"
+    done
+    echo "$top"
+}
+
+@test "the files a command sources: by each form of a source line, each once, a cycle too" {
+    local top
+    top=$(a_command_tree 'scripts/cmd.sh:source harness/a.sh\nbash -c '"'"'source harness/d.sh'"'"'' \
+        'harness/a.sh:# source harness/none.sh\nsource "$(dirname "${BASH_SOURCE[0]}")/b.sh"' \
+        'harness/b.sh:# shellcheck source=harness/c.sh\nsource "$dir/c.sh"\nsource "$0.env"' \
+        'harness/c.sh:source harness/a.sh' 'harness/d.sh:')
+    run sourced_files "$top" scripts/cmd.sh
+    assert_success
+    assert_output $'harness/a.sh\nharness/d.sh\nharness/b.sh\nharness/c.sh'
+}
+
+@test "the files a command sources: a library it cannot place fails, naming its line" {
+    local top
+    top=$(a_command_tree 'scripts/cmd.sh:source harness/a.sh' \
+        'harness/a.sh:true\nsource "$somewhere/b.sh"' 'harness/b.sh:')
+    run sourced_files "$top" scripts/cmd.sh
+    assert_failure
+    assert_line 'harness/a.sh:2: no library found for "source $somewhere/b.sh"'
 }
 
 @test "test.sh: every stage passed" {

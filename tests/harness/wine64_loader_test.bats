@@ -8,15 +8,13 @@
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
+load stand_ins
 
 setup() {
-    stand_ins=$BATS_TEST_TMPDIR/bin
+    stand_ins_setup
     loader=$BATS_TEST_TMPDIR/lib/wine/wine64
-    mkdir -p "$stand_ins" "$(dirname "$loader")"
-    printf '#!/bin/sh\nprintf "%%s %%s\\n" "$(cat /proc/self/personality)" "$*"\n' >"$loader"
-    chmod +x "$loader"
-    printf '#!/bin/sh\nprintf "%%s\\n" /usr/share/doc/wine64 %s\n' "$loader" >"$stand_ins/dpkg"
-    chmod +x "$stand_ins/dpkg"
+    stand_in "$loader" 'printf "%s %s\n" "$(cat /proc/self/personality)" "$*"'
+    stand_in dpkg "printf \"%s\\n\" /usr/share/doc/wine64 $loader"
 }
 
 # loader_run [-STATUS] WORD...: the script with the stand-ins first on the path, under bats's
@@ -36,8 +34,7 @@ loader_run() {
 }
 
 @test "where setarch is refused, the loader runs as it is, and says so" {
-    printf '#!/bin/sh\nexit 1\n' >"$stand_ins/setarch"
-    chmod +x "$stand_ins/setarch"
+    stand_in_exits setarch 1
     loader_run winepath -w /
     assert_success
     assert_output '00000000 winepath -w /'

@@ -7,21 +7,15 @@
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
+load stand_ins
 
 setup() {
-    stand_ins=$BATS_TEST_TMPDIR/bin
-    mkdir "$stand_ins"
-    stand_in Xvfb 1
-    stand_in flock 1
-    stand_in timeout 124
-    stand_in wineserver 0
-    stand_in openbox 1
-}
-
-# stand_in NAME STATUS: a program of that name that ends at once with STATUS.
-stand_in() {
-    printf '#!/bin/sh\nexit %s\n' "$2" >"$stand_ins/$1"
-    chmod +x "$stand_ins/$1"
+    stand_ins_setup
+    stand_in_exits Xvfb 1
+    stand_in_exits flock 1
+    stand_in_exits timeout 124
+    stand_in_exits wineserver 0
+    stand_in_exits openbox 1
 }
 
 # session [-e] BODY: runs BODY in a new bash that has sourced the session library for win64,

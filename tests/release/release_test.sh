@@ -115,9 +115,10 @@ for arch in win32 win64; do
         lean_gui_program "$arch" "$unpacked/$arch/ruvane.exe" "${dlls[@]}" GLU32.dll
 done
 
-# A session per architecture, side by side; each one's output and count come back through its
-# log. Each prefix is fresh over one that was booted and never used: what a user's first start
-# of Wine sees.
+# A session per architecture, side by side; each one's checks write their output and count to
+# a log of their own, whose last line is then their count (with_wine.sh closes its own output
+# with the session's CPU time). Each prefix is fresh over one that was booted and never used:
+# what a user's first start of Wine sees.
 declare -A session
 for arch in win32 win64; do
     mkdir "$work/$arch-shots"
@@ -126,15 +127,16 @@ for arch in win32 win64; do
     E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch \
         E2E_LAUNCHER=$root/build/$arch/tests/e2e/launcher.exe "$root/harness/with_wine.sh" \
         --desktop --window-manager --fresh -- \
-        bash "$0" --unpacked "$arch" "$unpacked" >"$work/$arch-run.log" 2>&1 &
+        bash -c 'bash "$0" --unpacked "$1" "$2" >"$3" 2>&1' "$0" "$arch" "$unpacked" \
+        "$work/$arch-checks.log" >"$work/$arch-run.log" 2>&1 &
     session[$arch]=$!
     expect_counts_of "the $arch session"
 done
 for arch in win32 win64; do
     status=0
     wait "${session[$arch]}" || status=$?
-    cat "$work/$arch-run.log"
-    add_counts_of "$work/$arch-run.log" "the $arch session" "$status"
+    cat "$work/$arch-checks.log" "$work/$arch-run.log" 2>/dev/null
+    add_counts_of "$work/$arch-checks.log" "the $arch session" "$status"
 done
 
 wait "$second_build"

@@ -1,0 +1,29 @@
+# shellcheck shell=bash
+# The two lines that a run's output is judged by, each read by one rule wherever it is read:
+# the count "P passed, F failed" that a run of checks closes with (scripts/check.sh, the
+# end-to-end scripts' check_summary), read by harness/test_run.sh and tests/e2e/checks.sh; and the
+# exit code "launcher: exit N" that the launcher (tests/e2e/launcher.cpp) prints once its program
+# has ended, read by harness/run_gtest.sh and tests/e2e/programs.sh. A line written under Wine
+# may end in CR LF. Sourced by those files; reads and sets no global, and prints nothing but
+# its answer.
+#   closing_count LOG   "P F" when LOG's last line is "P passed, F failed"; nothing when it is
+#                       not, or LOG cannot be read. Only the last line: a count with anything
+#                       after it, such as the shell's "Killed", is not the line its run closed
+#                       with, and counts for nothing
+#   launcher_exit LOG   N, from the last line "launcher: exit N" of LOG; nothing when there is
+#                       none. The last such line, not the last line: Wine may write after it
+#                       (the wineserver kills a process that takes long to end)
+
+closing_count() {
+    local last
+    [ -r "$1" ] || return 0
+    last=$(tail -n 1 -- "$1")
+    last=${last%$'\r'}
+    [[ $last =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]] || return 0
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
+launcher_exit() {
+    { sed -n 's/^launcher: exit \([0-9][0-9]*\)\r\{0,1\}$/\1/p' -- "$1" 2>/dev/null || true; } |
+        tail -n 1
+}
