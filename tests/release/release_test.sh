@@ -29,7 +29,8 @@ run_unpacked() {
     if [ -n "$window" ]; then
         check "$1/$2.exe draws its first frame" \
             wait_for "a first frame of $1/$2.exe" shows "$window" "$4" middle
-        xdotool windowactivate --sync "$window" key alt+F4
+        check "$1/$2.exe takes Alt+F4 through the window manager" \
+            focus_window --activate "$window" alt+F4
     fi
     wait_exit "$pid" status
     check "$1/$2.exe ends with 0 (got $status)" equal "$status" 0
