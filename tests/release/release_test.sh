@@ -121,10 +121,9 @@ done
 # of Wine sees.
 declare -A session
 for arch in win32 win64; do
-    mkdir "$work/$arch-shots"
-    # Screenshots of its own: the other session's shows.png is another program's window. The
-    # launcher comes from the architecture's test tree, which scripts/test.sh builds first.
-    E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch \
+    # Both sessions' screenshots and programs' output in one folder, each call's files its own.
+    # The launcher comes from the architecture's test tree, which scripts/test.sh builds first.
+    E2E_SHOTS=$work/shots WINE_SESSION_ARCH=$arch \
         E2E_LAUNCHER=$root/build/$arch/tests/e2e/launcher.exe "$root/harness/with_wine.sh" \
         --desktop --window-manager --fresh -- \
         bash "$0" --unpacked "$arch" "$unpacked" >"$work/$arch-run.log" 2>&1 &
