@@ -133,8 +133,9 @@ wait_for "the About dialog closing" no_window "About OpenGL"
 # The animation: a frame after every key, each shown for as long as a person would look at it.
 # The program draws only on input, so its frames are named by a clock of the animation's own,
 # which only these times move on: how long a frame took to draw never shows in the animation.
-# A key's frame is shown for 70 ms, and a pause adds to that.
-key_ms=70
+# A key's frame is shown for 200 ms, a turn at five steps a second that the eye can follow, and
+# a pause adds to that.
+key_ms=200
 clock=$(now_ms)
 last_frame=''
 focus_window "$window"
