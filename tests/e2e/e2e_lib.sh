@@ -8,8 +8,9 @@
 #   pictures.sh      screenshots and what they show
 #   programs.sh      programs started under Wine and the launcher; their windows and exit codes
 #   window_probe.sh  the window probe, one instance a test, answering on a pipe
-# Nothing waits on the clock: every wait is harness/wait.sh's wait_until, polling for the state
-# it needs within e2e_wait_limit and saying which state did not come.
+# Nothing waits on the clock: every wait is harness/wait.sh's, within e2e_wait_limit, saying
+# which state did not come: wait_until polling for the state it needs, or wait_within for one
+# call that blocks until it comes (a focus, a screenshot).
 
 # How long any wait goes on before it gives up, in seconds. Only a guard against a hang, never
 # the test: far above the longest any awaited state has taken, on a loaded machine and under
