@@ -162,7 +162,7 @@ still_picture() {
 # window shows another picture than before and has stopped changing: the program has handled
 # the input and drawn what it asked for. Only for input that changes the picture.
 drawn_after() {
-    local window=$1 before last status=0
+    local window=$1 before status=0
     shift
     before=$(shot "$window" before) || return 1
     if ! "$@"; then
