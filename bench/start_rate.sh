@@ -184,7 +184,8 @@ pid_ended() {
 # and the seconds the process took to end in closing.
 close_and_wait() {
     local begin=$EPOCHREALTIME
-    xdotool windowfocus --sync "$1" key alt+F4 2>/dev/null
+    wait_within 30 "the focus on the window $1 for Alt+F4" \
+        xdotool windowfocus --sync "$1" key alt+F4
     if ! wait_until 30 "the end of process $pid after Alt+F4" pid_ended; then
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null

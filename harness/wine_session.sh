@@ -323,10 +323,11 @@ _wine_session_unmounted() {
 # WINEPREFIX has ended (at once when there is none); says so when it has not.
 _wine_session_server_ended() {
     local status=0
-    timeout "$1" wineserver -w >/dev/null 2>&1 || status=$?
-    [ $status = 124 ] || return 0
-    echo "timeout: the wineserver of $WINEPREFIX did not end within $1 s" >&2
-    return 1
+    wait_within "$1" "the end of the wineserver of $WINEPREFIX" wineserver -w >/dev/null ||
+        status=$?
+    # Only the limit fails it, as wait_within says: a wineserver -w that fails by itself found
+    # no server to wait for.
+    [ $status != 1 ]
 }
 
 # _wine_session_in PREFIX COMMAND...: runs a Wine command in another prefix and waits, two

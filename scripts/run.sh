@@ -149,7 +149,7 @@ shot=$PWD/build/screenshots/$program-$arch.png
 rm -f "$shot"
 if grab "$window" "$shot" >&2; then
     # Ends the program as a user would, with Alt+F4.
-    timeout "$e2e_wait_limit" xdotool windowfocus --sync "$window" key alt+F4 || true
+    focus_window "$window" alt+F4 >&2 || true
 else
     echo "run: the window \"$title\" closed before its screenshot" >&2
     shot=''

@@ -48,8 +48,11 @@ stop() {
 # The framebuffer holds the pointer too, unless there is none; a small screen keeps each copy small.
 wine_session_start --xvfb --xvfb-args "-screen 0 640x560x24 -fbdir $screen -nocursor"
 trap stop EXIT # in place of the session's own
-# The end-to-end helpers' folder for their own screenshots, removed with the frames.
+# The end-to-end helpers' folder for their own screenshots and the programs' output, removed with
+# the frames.
 E2E_SHOTS=$frames source tests/e2e/e2e_lib.sh
+# Key presses and the pictures they lead to.
+source tests/e2e/viewer_lib.sh
 
 now_ms() { echo $((${EPOCHREALTIME/[.,]/} / 1000)); }
 
@@ -59,11 +62,11 @@ frame() {
     cp "$screen/Xvfb_screen0" "$frames/$(now_ms).xwd"
 }
 
-# animate OUT COLOURS WINDOW: the program's WINDOW in the frames taken so far, as a looping GIF;
-# each frame is shown until the next one was taken, the last one until now.
+# animate OUT COLOURS WINDOW [END]: the program's WINDOW in the frames taken so far, as a looping
+# GIF; each frame is shown until the time the next one is named by, the last one until END (by
+# default, now).
 animate() {
-    local args=() previous='' t crop end x y w h
-    end=$(now_ms)
+    local args=() previous='' t crop end=${4:-$(now_ms)} x y w h
     read -r x y w h < <(window_geometry "$3")
     crop="[${w}x${h}+${x}+${y}]"
     # The names are times of the same length, so the glob's order is theirs.
@@ -77,13 +80,16 @@ animate() {
     done
     # One palette for every frame: palettes of their own would flicker and defeat the optimiser.
     convert "${args[@]}" +repage -loop 0 +dither -colors "$2" +remap -layers Optimize "$1"
-    rm -f "$frames"/*
+    # Only the frames: the programs' output beside them stays for the end.
+    rm -f "$frames"/*.xwd
 }
 
 start_program "$build/tarvex1/tarvex1.exe" Tarvex pid window
 grab "$window" "$out/tarvex1.png"
 # Ten frames a second for three seconds: the square meets an edge every two seconds at most
 # (its room is 200 world units by about 220, one unit per tick at about 100 ticks a second).
+# The program moves the square by its own clock, so the frames are taken on the clock too: the
+# sleep is the animation's pace, not a wait for the program.
 start=$(now_ms)
 for tick in $(seq 1 30); do
     frame
@@ -92,59 +98,96 @@ for tick in $(seq 1 30); do
     [ "$left" -le 0 ] || sleep "$(printf '0.%03d' "$left")"
 done
 animate "$out/tarvex1.gif" 32 "$window"
-xdotool windowfocus --sync "$window" key alt+F4
+focus_window "$window" alt+F4
 wait_exit "$pid" status
 
 start_program "$build/ruvane/ruvane.exe" "Robot Ruvane" pid window
-xdotool windowfocus --sync "$window"
-keys_then_pause() { # keys_then_pause KEY COUNT: COUNT presses of KEY, then a second to draw them
-    for _ in $(seq 1 "$2"); do xdotool key "$1"; done
-    sleep 1
-}
-# Robot menu item N (1 Cylinder, 2 Arm1, 3 Arm2) from the keyboard.
+focus_window "$window"
+# robot N: Robot menu item N (1 Cylinder, 2 Arm1, 3 Arm2) from the keyboard; returns once the
+# menu has closed and the window shows the part chosen.
 robot() {
+    local before popup
+    before=$(shown_windows)
     xdotool key F10 Right Down
-    [ "$1" -gt 1 ] && keys_then_pause Down $(($1 - 1))
+    popup=$(new_window "$before")
+    [ "$1" -eq 1 ] || drawn_after "$popup" press_key Down $(($1 - 1))
     xdotool key Return
-    sleep 1
+    wait_for "the Robot menu closing" gone "$popup"
+    settled "$window" "of the part chosen"
 }
 for part in 1 2 3; do
     name=$(sed -n "${part}p" <<<$'cylinder\narm1\narm2')
     robot "$part"
     grab "$window" "$out/ruvane_$name.png"
-    keys_then_pause Down 6
-    keys_then_pause Right 8
+    keys "$window" Down 6
+    keys "$window" Right 8
     grab "$window" "$out/ruvane_${name}_turned.png"
 done
-xdotool windowfocus --sync "$window" key F10 Right Right Down Return
+focus_window "$window" F10 Right Right Down Return
 dialog=$(find_window "About OpenGL")
-sleep 1
+settled "$dialog" "of the About dialog"
 grab "$dialog" "$out/ruvane_about.png"
-xdotool windowfocus --sync "$dialog" key Return
-sleep 1
+focus_window "$dialog" Return
+wait_for "the About dialog closing" no_window "About OpenGL"
 
-# The animation: a frame after every key, with the pause a person would make.
-xdotool windowfocus --sync "$window"
-hold() { # hold SECONDS: a frame shown for that long
-    frame
-    sleep "$1"
+# The animation: a frame after every key, each shown for as long as a person would look at it.
+# The program draws only on input, so its frames are named by a clock of the animation's own,
+# which only these times move on: how long a frame took to draw never shows in the animation.
+# A key's frame is shown for 200 ms, a turn at five steps a second that the eye can follow, and
+# a pause adds to that.
+key_ms=200
+clock=$(now_ms)
+last_frame=''
+focus_window "$window"
+
+# screen_differs FRAME: whether the screen shows something else than FRAME, a copy of it.
+screen_differs() {
+    ! cmp -s "$screen/Xvfb_screen0" "$1" || { echo "the screen still shows $1"; return 1; }
 }
-step() { # step PAUSE KEY...: the keys, a moment for the window to draw them, a frame, a pause
+
+# screen_still LAST: whether the screen is as the previous poll of a wait kept it in LAST; keeps
+# it there for the next poll. With no LAST yet it does not hold.
+screen_still() {
+    cp "$screen/Xvfb_screen0" "$1.new"
+    if [ -s "$1" ] && cmp -s "$1" "$1.new"; then
+        mv -f "$1.new" "$1"
+        return 0
+    fi
+    mv -f "$1.new" "$1"
+    echo "the screen changed since the last look"
+    return 1
+}
+
+# hold PAUSE: the screen as it is, a frame shown for key_ms and PAUSE more milliseconds.
+hold() {
+    last_frame=$frames/$clock.xwd
+    cp "$screen/Xvfb_screen0" "$last_frame"
+    clock=$((clock + key_ms + $1))
+}
+
+# step PAUSE KEY...: the keys, then, once the screen has changed and stopped changing, the frame
+# they led to, shown for key_ms and PAUSE more milliseconds.
+step() {
+    local look=$frames/look
     xdotool key "${@:2}"
-    sleep 0.05
-    hold "$1"
+    wait_for "the screen changing after \"${*:2}\"" screen_differs "$last_frame"
+    rm -f "$look"
+    wait_for "a still screen after \"${*:2}\"" screen_still "$look"
+    last_frame=$frames/$clock.xwd
+    mv "$look" "$last_frame"
+    clock=$((clock + key_ms + $1))
 }
 turn() { # turn KEY COUNT
     for _ in $(seq 1 "$2"); do step 0 "$1"; done
 }
-# Robot menu item N as above, a frame for each move through the menu.
+# choose N: Robot menu item N as robot does it, a frame for each move through the menu.
 choose() {
-    step 0.5 F10 Right Down
-    for _ in $(seq 2 "$1"); do step 0.4 Down; done
-    step 0.8 Return
+    step 500 F10 Right Down
+    for _ in $(seq 2 "$1"); do step 400 Down; done
+    step 800 Return
 }
 robot 1
-hold 1
+hold 1000
 turn Right 12
 turn Down 8
 choose 2
@@ -153,8 +196,7 @@ turn Up 8
 choose 3
 turn Left 12
 turn Down 8
-sleep 1.5
-animate "$out/ruvane.gif" 32 "$window"
-xdotool windowfocus --sync "$window" key alt+F4
+animate "$out/ruvane.gif" 32 "$window" $((clock + 1500))
+focus_window "$window" alt+F4
 wait_exit "$pid" status
 ls -l "$out"

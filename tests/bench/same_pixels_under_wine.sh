@@ -13,6 +13,8 @@ here=$(dirname "$0")
 source "$here/../../harness/command_line.sh"
 # shellcheck source=bench/same_pixels.sh
 source "$here/../../bench/same_pixels.sh"
+# shellcheck source=harness/wait.sh
+source "$here/../../harness/wait.sh"
 usage="usage: tests/bench/same_pixels_under_wine.sh NAME=EXE..."
 [ $# -gt 0 ] || command_refuse "$usage" "same_pixels_under_wine: no executables"
 for pair in "$@"; do
@@ -27,8 +29,8 @@ for pair in "$@"; do
     name=${pair%%=*}
     status=0
     # A process that hangs gives no sums, and the check says so.
-    timeout 120 "$WINE_SESSION_LOADER" "${pair#*=}" --breakdown 1 </dev/null >"$work/out" ||
-        status=$?
+    wait_within 120 "the end of the $name run" \
+        "$WINE_SESSION_LOADER" "${pair#*=}" --breakdown 1 </dev/null >"$work/out" || status=$?
     echo "same_pixels_under_wine: $name ended with status $status"
     same_pixels_of "$WINE_SESSION_ARCH" 1 "$name" "$work/out" >>"$work/figures"
 done

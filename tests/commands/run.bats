@@ -66,8 +66,11 @@ run_on_the_display() {
     output=$(cat "$BATS_TEST_TMPDIR/run.out")
     mapfile -t lines <"$BATS_TEST_TMPDIR/run.out"
 }
-activated() { # activated WINDOW: asks the window manager to make it active, within a limit
-    timeout 10 xdotool windowactivate --sync "$1"
+# activated WINDOW: asks the window manager to make it active, giving each ask 10 s: one made
+# before the window manager has taken the window in is never answered.
+activated() {
+    local e2e_wait_limit=10
+    focus_window --activate "$1"
 }
 
 # screenshot_of SCREENSHOT WIDTH HEIGHT COLOUR...: the screenshot is a picture of that size with

@@ -14,6 +14,8 @@
 #   quoted WORD...         the words on one line as a message shows them, the empty ones quoted
 #   wait_for WHAT CONDITION [ARGS...]
 #                          wait_until the condition holds, within e2e_wait_limit
+#   wait_call WHAT PROGRAM [ARGS...]
+#                          wait_within one call that blocks until WHAT, within e2e_wait_limit
 #   expect_counts_of WHAT, add_counts_of LOG WHAT STATUS
 #                          another run's counts, added to this test's
 #   check_summary          the closing line "N passed, M failed", the test's verdict
@@ -121,6 +123,14 @@ wait_for() {
     shift
     refuse_condition wait_for "${1:-}" || return 1
     wait_until "$e2e_wait_limit" "$what" "$@"
+}
+
+# wait_call WHAT PROGRAM [ARGS...]: wait_within (harness/wait.sh) the one call of a program that
+# blocks until WHAT has happened, for up to e2e_wait_limit. A limit of 0, which a test sets so
+# that its waits give up after their first poll, leaves a call the library's 120 s: like that
+# poll, the call is tried once, and only a hang is cut short.
+wait_call() {
+    wait_within "$((e2e_wait_limit > 0 ? e2e_wait_limit : 120))" "$@"
 }
 
 # expect_counts_of WHAT: another run of these checks, WHAT, whose counts add_counts_of must add

@@ -35,7 +35,7 @@ client="$cx $cy $cw $ch"
 check "a client area below the menu bar (${cw}x$ch at $cx,$cy)" \
     greater "$cw" 350 -- greater "$cy" 10
 
-xdotool windowactivate --sync "$window" 2>/dev/null
+check "the window manager makes the window active" focus_window --activate "$window"
 first=$(shot "$window" first)
 check "the first frame shows the cylinder" \
     grey_at "$first" "$client" 0 20 -- white_at "$first" "$client" 0 30

@@ -10,12 +10,13 @@
 #   pictures.sh      screenshots and what they show
 #   programs.sh      programs started under Wine and the launcher; their windows and exit codes
 #   window_probe.sh  the window probe, one instance a test, answering on a pipe
-# and what it takes from harness/: wait.sh's wait_until, and closing_lines.sh's reading of the
-# closing count and of the launcher's exit code. Not a part: tests/e2e/viewer_lib.sh, what the
+# and what it takes from harness/: wait.sh's wait_until and wait_within, and closing_lines.sh's
+# reading of the closing count and of the launcher's exit code. Not a part: tests/e2e/viewer_lib.sh, what the
 # tests of ruvane.exe know of the viewer (its projection, menu bar and About dialog), which
 # those tests and the library's own test source after this file; no other test needs it.
-# Nothing waits on the clock: every wait is harness/wait.sh's wait_until, polling for the state
-# it needs within e2e_wait_limit and saying which state did not come.
+# Nothing waits on the clock: every wait is harness/wait.sh's, within e2e_wait_limit, saying
+# which state did not come: wait_until polling for the state it needs, or wait_within for one
+# call that blocks until it comes (a focus, a screenshot).
 
 # How long any wait goes on before it gives up, in seconds. Only a guard against a hang, never
 # the test: far above the longest any awaited state has taken, on a loaded machine and under

@@ -79,7 +79,7 @@ two_instances() {
     check "both tarvex1 windows answer" answering Tarvex 2
     check "the first tarvex1 draws its square" drawing "$first" Tarvex red
     check "the second tarvex1 draws its square" drawing "$second" Tarvex red
-    xdotool windowfocus --sync "$second" key alt+F4
+    check "Alt+F4 reaches the second tarvex1" focus_window "$second" alt+F4
     wait_exit "$second_pid" status
     check "Alt+F4 ends the second tarvex1 with 0 (got $status)" equal "$status" 0
     wait_for "an answer from the first tarvex1" answering Tarvex 1
@@ -95,12 +95,12 @@ two_instances() {
     wait_for "an answer from both ruvane" answering "Robot Ruvane" 2
     check "both ruvane windows answer" answering "Robot Ruvane" 2
     check "the ruvane on top draws its part" drawing "$second" "Robot Ruvane" "$mid_grey"
-    xdotool windowfocus --sync "$second" key F10 Down Return
+    check "F10, Down, Return reaches the second ruvane" focus_window "$second" F10 Down Return
     wait_exit "$second_pid" status
     check "File / Exit ends the second ruvane with 0 (got $status)" equal "$status" 0
     wait_for "the first ruvane's part" drawing "$first" "Robot Ruvane" "$mid_grey"
     check "the first ruvane draws its part" drawing "$first" "Robot Ruvane" "$mid_grey"
-    xdotool windowfocus --sync "$first" key alt+F4
+    check "Alt+F4 reaches the first ruvane" focus_window "$first" alt+F4
     wait_exit "$first_pid" status
     check "Alt+F4 ends the first ruvane with 0 (got $status)" equal "$status" 0
 }
@@ -121,7 +121,7 @@ no_context() {
     wait_for "an answer from tarvex1" answering Tarvex 1
     check "$kind: tarvex1 answers" answering Tarvex 1
     check "$kind: tarvex1 draws no square" drawing_no "$first" Tarvex red
-    xdotool windowfocus --sync "$first" key Up Down a Escape space 2>/dev/null
+    check "$kind: keys reach tarvex1" focus_window "$first" Up Down a Escape space
     resize "$first" 600 200 Tarvex 1
     resize "$first" 1 1 Tarvex 1
     resize "$first" 300 500 Tarvex 1
@@ -130,7 +130,7 @@ no_context() {
         two_distinct_windows "$first" "$second"
     wait_for "an answer from both tarvex1" answering Tarvex 2
     check "$kind: both tarvex1 answer after keys and resizes" answering Tarvex 2
-    xdotool windowfocus --sync "$second" key alt+F4
+    check "$kind: Alt+F4 reaches the second tarvex1" focus_window "$second" alt+F4
     wait_exit "$second_pid" status
     check "$kind: Alt+F4 ends tarvex1 with 0 (got $status)" equal "$status" 0
     close_box "$first"
@@ -142,7 +142,7 @@ no_context() {
     wait_for "an answer from ruvane" answering "Robot Ruvane" 1
     check "$kind: ruvane answers" answering "Robot Ruvane" 1
     check "$kind: ruvane draws no part" drawing_no "$first" "Robot Ruvane" "$mid_grey"
-    xdotool windowfocus --sync "$first" key Up Up Left Right Down Home a
+    check "$kind: keys reach ruvane" focus_window "$first" Up Up Left Right Down Home a
     # Robot / Arm1, then Robot / Arm2, by keyboard; each command is handled once the window
     # answers again with its menu closed.
     local windows
@@ -153,11 +153,12 @@ no_context() {
     wait_for "the Robot menu closing after Arm2" menu_closed "$windows"
     resize "$first" 700 300 "Robot Ruvane" 1
     # Help / About: the dialog opens and OK closes it, with no context to ask for strings.
-    xdotool windowfocus --sync "$first" key F10 Right Right Down Return
+    check "$kind: F10, Right, Right, Down, Return reaches ruvane" \
+        focus_window "$first" F10 Right Right Down Return
     local dialog
     dialog=$(find_window "About OpenGL")
     check "$kind: Help / About opens its dialog" found_window "$dialog"
-    [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" key Return
+    [ -z "$dialog" ] || check "$kind: Return reaches the dialog" focus_window "$dialog" Return
     wait_for "the About dialog closing" no_window "About OpenGL"
     check "$kind: OK closes the dialog" no_window "About OpenGL"
     launch "$ruvane" "Robot Ruvane" second_pid second
@@ -169,7 +170,7 @@ no_context() {
     close_box "$second"
     wait_exit "$second_pid" status
     check "$kind: the close box ends ruvane with 0 (got $status)" equal "$status" 0
-    xdotool windowfocus --sync "$first" key F10 Down Return
+    check "$kind: F10, Down, Return reaches ruvane" focus_window "$first" F10 Down Return
     wait_exit "$first_pid" status
     check "$kind: File / Exit ends ruvane with 0 (got $status)" equal "$status" 0
 }

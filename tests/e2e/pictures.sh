@@ -3,12 +3,14 @@
 # Part of the end-to-end library (sourced by e2e_lib.sh): screenshots of X windows with
 # ImageMagick, and what they show: colours, their boxes, the viewer's grey and white, one picture
 # against another, a picture that changes after input and then stays still. Writes only in the
-# library's scratch folder, e2e_shots; waits through wait_for.
+# library's scratch folder, e2e_shots, each call in files of its own, which it removes unless it
+# hands them out; waits through wait_for and wait_call.
 #   mid_grey                      the colour rgb(128,128,128), the viewer's outline grey
 #   grab WINDOW [OPTION...] IMAGE  a screenshot into IMAGE, refused for a window that is none
-#   shot WINDOW NAME              a screenshot as e2e_shots/NAME.png; prints its path
+#   shot WINDOW NAME              a screenshot as a new e2e_shots/NAME-*.png; prints its path
 #   colour_box IMAGE COLOUR       "width height x y" of the pixels of that colour
 #   drawn_after WINDOW COMMAND... runs COMMAND, then waits for a new picture that stays still
+#   settled WINDOW WHEN           waits for the window's picture to stay still
 # The conditions:
 #   image_file IMAGE, has_picture WINDOW, shows WINDOW COLOUR [middle],
 #   same_picture A B, differs_from WINDOW IMAGE, shows_image WINDOW IMAGE,
@@ -24,19 +26,26 @@ mid_grey='rgb(128,128,128)'
 # grab WINDOW [OPTION...] IMAGE: a screenshot of the X window into IMAGE, with import's OPTIONs.
 # import never returns when given no window (it waits for a click on the screen) or one that
 # does not exist (it says so, then waits all the same): so an id that is no number, or no
-# window now, is refused, and import is given e2e_wait_limit for a window that goes meanwhile.
+# window now, is refused, and import is given e2e_wait_limit (wait_call) for a window that goes
+# meanwhile.
 grab() {
     is_number "$1" || { echo "no window to take a picture of (\"$1\")"; return 1; }
     xwininfo -id "$1" >/dev/null 2>&1 || { echo "no window $1 to take a picture of"; return 1; }
-    timeout "$e2e_wait_limit" import -window "$@"
+    wait_call "a screenshot of the window $1" import -window "$@"
 }
 
-# shot WINDOW NAME: a screenshot of the window, as a PNG; prints its path. When import takes
-# none, says so on the error output, prints nothing and fails: an older screenshot of that name
-# would pass for one of the window as it is now.
+# _pictures_scratch NAME: prints the path of a new empty file in e2e_shots, NAME-*.png, for one
+# call's picture: callers that share the folder, the sessions of the release test, never take
+# each other's.
+_pictures_scratch() {
+    mktemp -p "$e2e_shots" "$1-XXXXXX.png"
+}
+
+# shot WINDOW NAME: a screenshot of the window, as a PNG of its own named after NAME; prints its
+# path. When import takes none, says so on the error output, prints nothing and fails.
 shot() {
-    local path=$e2e_shots/$2.png error
-    rm -f "$path"
+    local path error
+    path=$(_pictures_scratch "$2") || return 1
     if ! error=$(grab "$1" "$path" 2>&1) || [ ! -s "$path" ]; then
         rm -f "$path"
         echo "no screenshot \"$2\" of the window ${1:-(none found)}${error:+: $error}" >&2
@@ -53,17 +62,26 @@ image_file() {
 }
 
 has_picture() { # has_picture WINDOW: whether the X window shows a picture that can be taken
-    grab "$1" "$e2e_shots/picture.png" 2>/dev/null
+    local image status=0
+    image=$(_pictures_scratch picture) || return 1
+    grab "$1" "$image" 2>/dev/null || status=1
+    rm -f "$image"
+    return $status
 }
 
 # shows WINDOW COLOUR [middle]: whether any pixel of the X window, or of the middle fifth of
 # it, has that colour.
 shows() {
-    local image=$e2e_shots/shows.png crop=()
+    local image crop=() box=''
     not_empty "$2" || return 1
     [ "${3:-}" != middle ] || crop=(-gravity center -crop 20%x20%+0+0 +repage)
-    grab "$1" "${crop[@]}" "$image" 2>/dev/null || return 1
-    [ -n "$(colour_box "$image" "$2")" ] || { echo "no pixel of $2 in the window $1"; return 1; }
+    image=$(_pictures_scratch shows) || return 1
+    if grab "$1" "${crop[@]}" "$image" 2>/dev/null; then
+        box=$(colour_box "$image" "$2")
+        [ -n "$box" ] || echo "no pixel of $2 in the window $1"
+    fi
+    rm -f "$image"
+    [ -n "$box" ]
 }
 
 # colour_box IMAGE COLOUR: prints "width height x y" of the bounding box of the pixels of
@@ -99,18 +117,28 @@ same_picture() {
 
 # differs_from WINDOW IMAGE: whether the window shows something else now than the picture IMAGE.
 differs_from() {
+    local now status=1
     image_file "$2" || return 1
-    grab "$1" "$e2e_shots/now.png" 2>/dev/null || return 1
-    ! same_picture "$2" "$e2e_shots/now.png" >/dev/null ||
-        { echo "the window $1 still shows the picture $2"; return 1; }
+    now=$(_pictures_scratch now) || return 1
+    if grab "$1" "$now" 2>/dev/null; then
+        if same_picture "$2" "$now" >/dev/null; then
+            echo "the window $1 still shows the picture $2"
+        else
+            status=0
+        fi
+    fi
+    rm -f "$now"
+    return $status
 }
 
 # shows_image WINDOW IMAGE: whether the window shows the picture IMAGE, pixel for pixel.
 shows_image() {
-    local now
+    local now status=0
     image_file "$2" || return 1
     now=$(shot "$1" shown) || return 1
-    same_picture "$2" "$now"
+    same_picture "$2" "$now" || status=1
+    rm -f "$now"
+    return $status
 }
 
 # still_picture WINDOW LAST: whether the window shows the picture that the previous poll of a
@@ -119,9 +147,10 @@ shows_image() {
 # pace, see the same one. The programs that wait for input draw nothing more once they have
 # handled it.
 still_picture() {
-    local now=$e2e_shots/still-now.png still=0
+    local now still=0
     not_empty "$2" || return 1
-    grab "$1" "$now" 2>/dev/null || return 1
+    now=$(_pictures_scratch still) || return 1
+    grab "$1" "$now" 2>/dev/null || { rm -f "$now"; return 1; }
     if [ ! -s "$2" ]; then
         mv -f "$now" "$2"
         echo "no earlier picture of the window $1 in $2 to compare with yet"
@@ -136,13 +165,28 @@ still_picture() {
 # window shows another picture than before and has stopped changing: the program has handled
 # the input and drawn what it asked for. Only for input that changes the picture.
 drawn_after() {
-    local window=$1 before last=$e2e_shots/still-last.png
+    local window=$1 before status=0
     shift
     before=$(shot "$window" before) || return 1
-    "$@" || return 1
+    if ! "$@"; then
+        rm -f "$before"
+        return 1
+    fi
+    wait_for "a new picture after \"$*\"" differs_from "$window" "$before" || status=1
+    rm -f "$before"
+    [ $status = 1 ] || settled "$window" "after \"$*\"" || status=1
+    return $status
+}
+
+# settled WINDOW WHEN: waits until the window shows the same picture at two polls in a row
+# (still_picture), saying "a still picture WHEN" when it does not.
+settled() {
+    local last status=0
+    # Empty, it holds no earlier picture yet.
+    last=$(_pictures_scratch still-last) || return 1
+    wait_for "a still picture $2" still_picture "$1" "$last" || status=1
     rm -f "$last"
-    wait_for "a new picture after \"$*\"" differs_from "$window" "$before" &&
-        wait_for "a still picture after \"$*\"" still_picture "$window" "$last"
+    return $status
 }
 
 # grey_near IMAGE X Y: whether a pixel of mid_grey lies within 2 pixels of (X, Y).

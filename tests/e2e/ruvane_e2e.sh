@@ -21,7 +21,7 @@ turns_and_back() {
 }
 
 start_program "$exe" "Robot Ruvane" pid window shows "$mid_grey" middle || exit 1
-xdotool windowfocus --sync "$window"
+check "the window takes the focus" focus_window "$window"
 read -r x y w h < <(window_geometry "$window")
 check "window at 50,50 (got $x,$y)" equal "$x,$y" 50,50
 check "window 400x400 outside (got ${w}x$h)" equal "${w}x$h" 400x400
@@ -54,7 +54,8 @@ check "after 18 x Right the cylinder lies right of the centre" \
 
 # Robot / Arm1 with the keyboard: F10 opens the menu bar on File, Right moves to Robot, Down
 # opens it on Cylinder, Down again reaches Arm1.
-drawn_after "$window" xdotool windowfocus --sync "$window" key F10 Right Down Down Return
+check "F10, Right, Down, Down, Return draws a new picture" \
+    drawn_after "$window" focus_window "$window" F10 Right Down Down Return
 arm1=$(shot "$window" arm1)
 check "Robot / Arm1 by keyboard shows Arm1 at its first view" \
     grey_at "$arm1" "$client" -70 0 15 0 -- white_at "$arm1" "$client" 0 20 -78 0
@@ -75,7 +76,7 @@ check "Robot / Arm2 by mouse shows Arm2 at its first view" \
 # view is as it was; the arrow keys turn the part again, the menu no longer takes them.
 no_menu=$(shot "$window" no-menu)
 before=$(shown_windows)
-xdotool windowfocus --sync "$window" key F10 Down
+check "F10, Down reaches the window" focus_window "$window" F10 Down
 popup=$(new_window "$before")
 check "F10, Down opens the File popup" found_window "$popup"
 if [ -n "$popup" ]; then
@@ -90,7 +91,8 @@ if [ -n "$popup" ]; then
 fi
 
 # Help / About from the keyboard: F10 on File, Right twice to Help.
-xdotool windowfocus --sync "$window" key F10 Right Right Down Return
+check "F10, Right, Right, Down, Return reaches the window" \
+    focus_window "$window" F10 Right Right Down Return
 dialog=$(find_window "About OpenGL")
 check "Help / About opens \"About OpenGL\"" found_window "$dialog"
 probed=$(about_dialog_controls)
@@ -106,20 +108,20 @@ check "OK closes the dialog" no_window "About OpenGL"
 # Help / About by its mnemonics, then closed by the dialog's keys: Return presses its default
 # button, Alt+F4 its close box. NAME=KEYS, the keys as xdotool names them.
 for way in "Return=Return" "Alt+F4=alt+F4"; do
-    xdotool windowfocus --sync "$window" key alt+h a
+    check "Alt+H, A reaches the window" focus_window "$window" alt+h a
     dialog=$(find_window "About OpenGL")
     check "Alt+H, A opens \"About OpenGL\" (to be closed with ${way%%=*})" found_window "$dialog"
     # Nothing to close: the next opening would wait as long again for nothing.
     [ -n "$dialog" ] || break
     # The X focus first: Wine moves it to the dialog itself only some time after the dialog
     # shows, and when that comes after the key has closed the dialog, no window is left active.
-    xdotool windowfocus --sync "$dialog" key "${way#*=}"
+    check "${way%%=*} reaches the dialog" focus_window "$dialog" "${way#*=}"
     wait_for "the About dialog closing" no_window "About OpenGL"
     check "${way%%=*} closes the dialog" no_window "About OpenGL"
 done
 
 # File / Exit from the keyboard.
-xdotool windowfocus --sync "$window" key F10 Down Return
+check "F10, Down, Return reaches the window" focus_window "$window" F10 Down Return
 wait_exit "$pid" status
 check "File / Exit ends the process with 0 (got $status)" equal "$status" 0
 
@@ -133,7 +135,7 @@ check "the close box ends the process with 0 (got $status)" equal "$status" 0
 for way in "Alt+F4=alt+F4" "Alt+F, X=alt+f x" "Alt+Space, C=alt+space c"; do
     read -r -a way_keys <<<"${way#*=}"
     start_program "$exe" "Robot Ruvane" pid window shows "$mid_grey" middle || exit 1
-    xdotool windowfocus --sync "$window" key "${way_keys[@]}"
+    check "${way%%=*} reaches the window" focus_window "$window" "${way_keys[@]}"
     wait_exit "$pid" status
     check "${way%%=*} ends the process with 0 (got $status)" equal "$status" 0
 done

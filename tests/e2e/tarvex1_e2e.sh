@@ -71,7 +71,7 @@ check "closing the window ends the process with 0 (got $status)" equal "$status"
 for way in "Alt+F4=alt+F4" "Alt+Space, C=alt+space c"; do
     read -r -a way_keys <<<"${way#*=}"
     start_program "$exe" Tarvex pid window shows red || exit 1
-    xdotool windowfocus --sync "$window" key "${way_keys[@]}"
+    check "${way%%=*} reaches the window" focus_window "$window" "${way_keys[@]}"
     wait_exit "$pid" status
     check "${way%%=*} ends the process with 0 (got $status)" equal "$status" 0
 done

@@ -23,18 +23,25 @@ probe_start() {
 }
 
 # probe REQUEST...: the probe's answer to one request, as `window_probe REQUEST...` would print
-# it, and its exit code; fails too when no answer comes within e2e_wait_limit.
+# it, and its exit code; fails too, saying so, when the probe has ended or a line of its answer
+# does not come within e2e_wait_limit.
 probe() {
-    local line
+    local line status
     [ -n "$e2e_probe_in" ] || { echo "probe: probe_start was not called" >&2; return 1; }
     printf '%s\n' "$*" >&"$e2e_probe_in" || return 1
-    while IFS= read -r -t "$e2e_wait_limit" line <&"$e2e_probe_out"; do
+    while :; do
+        IFS= read -r -t "$e2e_wait_limit" line <&"$e2e_probe_out" || { status=$?; break; }
         line=${line%$'\r'}
         case $line in
         "probe status "*) return "${line#probe status }" ;;
         esac
         printf '%s\n' "$line"
     done
-    echo "probe: no answer to \"$*\"" >&2
+    # read ends with more than 128 at its limit, with 1 at the end of the probe's output.
+    if [ $status -gt 128 ]; then
+        echo "timeout: the probe's answer to \"$*\" did not happen within $e2e_wait_limit s" >&2
+    else
+        echo "probe: no answer to \"$*\": the probe has ended" >&2
+    fi
     return 1
 }

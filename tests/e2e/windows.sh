@@ -12,8 +12,10 @@
 #   window_geometry WINDOW, absolute_geometry WINDOW
 #                             "x y width height" of the window
 #   close_box WINDOW          a click on the close box of its caption
-# find_window and new_window read e2e_wait_limit; all of them read DISPLAY, and none sets a
-# global. They use checks.sh's quoted and conditions.sh's conditions.
+#   focus_window [--activate] WINDOW [KEY...]
+#                             the input focus on the window, once it has it, then the keys
+# find_window, new_window and focus_window read e2e_wait_limit; all of them read DISPLAY, and
+# none sets a global. They use checks.sh's quoted and conditions.sh's conditions.
 
 # shown_windows [TITLE]: prints the ids of the shown X windows, of that title when one is given,
 # sorted; none is no failure, for the scripts that run with errexit.
@@ -89,4 +91,19 @@ close_box() {
     local width
     width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
     xdotool mousemove --window "$1" $((width - 10)) 11 click 1
+}
+
+# focus_window [--activate] WINDOW [KEY...]: gives the X window the input focus, or, with
+# --activate, asks the window manager to make it the active window; once it is, sends it the
+# keys, as xdotool names them. Waits for the focus within e2e_wait_limit (wait_call). Fails,
+# saying why, for an id that is no window, a window that is not there, an error of xdotool's and
+# a focus that does not come: a condition, for a check to count.
+focus_window() {
+    local how=windowfocus keys=()
+    [ "${1:-}" != --activate ] || { how=windowactivate; shift; }
+    is_number "${1:-}" || { echo "no window to focus (\"${1:-}\")"; return 1; }
+    xwininfo -id "$1" >/dev/null 2>&1 || { echo "no window $1 to focus"; return 1; }
+    [ $# -lt 2 ] || keys=(key "${@:2}")
+    wait_call "the focus on the window $1${keys[*]:+ for the keys ${*:2}}" \
+        xdotool "$how" --sync "$1" "${keys[@]}"
 }

@@ -3,13 +3,16 @@
 # each condition with a case that holds and cases that must not, empty values among them; check's
 # verdict and count with several conditions, a condition that fails among ones that hold, none,
 # and a name that is no condition; check_summary; the counts that one run adds from another's
-# log, and a run whose counts were never added; waits that give up; programs that end without a
-# window and their exit codes. Nothing here uses the library to judge it: each case's status and
+# log, and a run whose counts were never added; waits that give up, and calls that block, under
+# their limits; the focus on a window; the pictures' files, each call's its own; programs that
+# end without a window and their exit codes. Nothing here uses the library to judge it: each case's status and
 # output are judged with bats-assert. One Xvfb display for the whole file, started in setup_file
 # and stopped in teardown_file, for the conditions that look at windows.
 #   bats tests/harness/e2e_lib_test.bats
 
 # shellcheck disable=SC2034 # the library's settings and the variables it names for results
+# shellcheck disable=SC2154 # stderr, set by bats's run --separate-stderr
+bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
 load stand_ins
@@ -56,6 +59,11 @@ setup_file() {
     # launcher ends when its program is ended, and one that ignores it.
     loader windowless 'while :; do sleep 0.2; done'
     loader deaf 'trap "" TERM' 'while :; do sleep 0.2; done'
+
+    # An xdotool whose every call blocks, as one whose --sync waits for a focus that never comes.
+    mkdir "$fixtures/blocking"
+    printf '#!/bin/sh\nexec sleep 987650\n' >"$fixtures/blocking/xdotool"
+    chmod +x "$fixtures/blocking/xdotool"
 }
 
 teardown_file() {
@@ -459,6 +467,105 @@ expected_never_added() {
 @test "a wait for a name that is no condition fails at once" {
     e2e_wait_limit=0
     case_of 1 0 1 'wait_for: no function of the tests is named "sleep"' wait_for "a nap" sleep 1000
+}
+
+# A call that blocks runs under a limit: what it says and its status pass on; one still running
+# at the limit is ended, however it takes TERM, and the wait says what did not happen. Each
+# sleep has a length of its own, by which none of it is found left.
+
+@test "wait_within: a call passes on what it said and its status, or gives up at the limit" {
+    local call=(
+        # limit | the call | its status | its output | its standard error
+        5 'echo said' 0 said ''
+        5 'echo said >&2; exit 3' 3 '' said
+        # Killed before the limit: its own end, not the limit's.
+        5 'kill -KILL $$' 137 '' ''
+        1 'exec sleep 987651' 1 '' "timeout: the call's end did not happen within 1 s"
+        1 'trap "" TERM; exec sleep 987652' 1 '' "timeout: the call's end did not happen within 1 s"
+    )
+    local row
+    for ((row = 0; row < ${#call[@]}; row += 5)); do
+        run --separate-stderr wait_within "${call[row]}" "the call's end" sh -c "${call[row + 1]}"
+        assert_equal "$status" "${call[row + 2]}"
+        assert_equal "$output" "${call[row + 3]}"
+        assert_equal "$stderr" "${call[row + 4]}"
+    done
+    run pgrep -f 'sleep 98765[12]'
+    assert_failure
+}
+
+@test "wait_within refuses a limit of 0, which timeout takes for none, and a function" {
+    local call
+    for call in '0 x true' 'x x true' '5 x' '5 x load_library'; do
+        # shellcheck disable=SC2086 # the words of the call
+        run --separate-stderr wait_within $call
+        assert_equal "$status" 2
+        assert_regex "$stderr" '^wait_within: usage: '
+    done
+}
+
+# focus_window: a window there takes the focus and keys; each way it cannot fails and says so.
+
+@test "focus_window: a window that is there takes the focus and the keys" {
+    show_window "E2E library test"
+    holds focus_window "$xmessage_window"
+    holds focus_window "$xmessage_window" a b
+}
+
+@test "focus_window: no window, one that is not there, and an error of xdotool's fail" {
+    e2e_wait_limit=5
+    fails focus_window ""
+    fails focus_window 999999 a
+    assert_output "no window 999999 to focus"
+    # No window manager on this display to make a window active.
+    fails focus_window --activate "$root"
+}
+
+@test "focus_window: a focus that does not come gives up at the limit and says so" {
+    e2e_wait_limit=1
+    PATH=$fixtures/blocking:$PATH run --separate-stderr focus_window "$root" alt+F4
+    assert_failure 1
+    assert_equal "$stderr" \
+        "timeout: the focus on the window $root for the keys alt+F4 did not happen within 1 s"
+    run pgrep -f 'sleep 987650'
+    assert_failure
+}
+
+@test "focus_window: a check on a focus that does not come counts a failure" {
+    e2e_wait_limit=1
+    PATH=$fixtures/blocking:$PATH case_of 1 0 1 '^    failed: focus_window [0-9]+ a$' \
+        check "a reaches the root" focus_window "$root" a
+    assert_line 'FAIL: a reaches the root'
+}
+
+# The pictures' files: a picture's own, never another call's, in a folder that other callers
+# share; its scratch files are gone once it has answered.
+
+@test "pictures: each call keeps to files of its own in the shared folder and leaves none" {
+    local name theirs first second last=$BATS_TEST_TMPDIR/last-of-the-test.png
+    # Another caller's pictures, under the names that a call of the library could take.
+    for name in picture shows now shown before still still-now still-last first; do
+        cp "$fixtures/dot.png" "$e2e_shots/$name.png"
+    done
+    theirs=$(ls "$e2e_shots")
+    first=$(shot "$root" first)
+    second=$(shot "$root" first)
+    assert [ "$first" != "$second" ]
+    assert [ -s "$first" ]
+    assert [ -s "$second" ]
+    holds has_picture "$root"
+    holds shows "$root" black
+    holds differs_from "$root" "$fixtures/dot.png"
+    holds shows_image "$root" "$first"
+    fails still_picture "$root" "$last"
+    holds still_picture "$root" "$last"
+    # Not under run: the window's process must stay known to teardown.
+    drawn_after "$root" show_window "E2E library test"
+    for name in picture shows now shown before still still-now still-last first; do
+        cmp "$fixtures/dot.png" "$e2e_shots/$name.png"
+    done
+    rm "$first" "$second" "$last"
+    assert_equal "$(ls "$e2e_shots")" "$theirs"
 }
 
 @test "start_program refuses a name that is no condition" {

@@ -69,5 +69,6 @@ $1"
 @test "a stop whose wineserver does not end fails and says so" {
     session 'WINEPREFIX=/prefix wine_session_stop; echo "status $?"'
     assert_output "status 1"
-    assert_equal "$stderr" "timeout: the wineserver of /prefix did not end within 60 s"
+    assert_equal "$stderr" \
+        "timeout: the end of the wineserver of /prefix did not happen within 60 s"
 }

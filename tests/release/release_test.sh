@@ -29,7 +29,8 @@ run_unpacked() {
     if [ -n "$window" ]; then
         check "$1/$2.exe draws its first frame" \
             wait_for "a first frame of $1/$2.exe" shows "$window" "$4" middle
-        xdotool windowactivate --sync "$window" key alt+F4
+        check "$1/$2.exe takes Alt+F4 through the window manager" \
+            focus_window --activate "$window" alt+F4
     fi
     wait_exit "$pid" status
     check "$1/$2.exe ends with 0 (got $status)" equal "$status" 0
@@ -121,10 +122,9 @@ done
 # what a user's first start of Wine sees.
 declare -A session
 for arch in win32 win64; do
-    mkdir "$work/$arch-shots"
-    # Screenshots of its own: the other session's shows.png is another program's window. The
-    # launcher comes from the architecture's test tree, which scripts/test.sh builds first.
-    E2E_SHOTS=$work/$arch-shots WINE_SESSION_ARCH=$arch \
+    # Both sessions' screenshots and programs' output in one folder, each call's files its own.
+    # The launcher comes from the architecture's test tree, which scripts/test.sh builds first.
+    E2E_SHOTS=$work/shots WINE_SESSION_ARCH=$arch \
         E2E_LAUNCHER=$root/build/$arch/tests/e2e/launcher.exe "$root/harness/with_wine.sh" \
         --desktop --window-manager --fresh -- \
         bash -c 'bash "$0" --unpacked "$1" "$2" >"$3" 2>&1' "$0" "$arch" "$unpacked" \
