@@ -58,11 +58,6 @@ echo "shared-session-load: $* ($rounds rounds each), $(i386_emulated && echo emu
 # shellcheck source=harness/shared_session.sh
 source harness/shared_session.sh
 
-# session_up DIR ARCH: whether the session of DIR has written its env file.
-session_up() {
-    [ -e "$1/$2.env" ]
-}
-
 # loop N ARCH: every GoogleTest program of ARCH's build, ROUNDS times, in session N.
 loop() {
     local dir=$out/session-$1 arch=$2 tests=$repo/build/$2/tests/win32 round program
@@ -85,8 +80,7 @@ loop() {
                 verdict="failed ($status): $(grep -m 1 '^run_gtest: FAILED' "$log" || echo '?')"
                 {
                     echo "== the processes of the session's prefix when it ended:"
-                    # shellcheck disable=SC1090 # written by shared_session_serve
-                    (source "$dir/$arch.env" && source harness/wine_session.sh &&
+                    (shared_session_join "$arch" "$dir" && source harness/wine_session.sh &&
                         for pid in $(wine_session_pids); do
                             echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
                         done)
@@ -104,23 +98,17 @@ n=0
 for arch in "$@"; do
     n=$((n + 1))
     mkdir -p "$out/session-$n"
-    mkfifo "$out/session-$n/stop"
-    (shared_session_serve "$arch" "$out/session-$n/$arch.env" "$out/session-$n/session.log" \
-        "$out/session-$n/stop") &
+    shared_session_start "$arch" "$out/session-$n" "$out/session-$n/session.log"
 done
-# shellcheck source=harness/wait.sh
-source harness/wait.sh
 n=0
 workers=()
 for arch in "$@"; do
     n=$((n + 1))
-    wait_until 300 "session $n ($arch) up" session_up "$out/session-$n" "$arch"
-    if [ -s "$out/session-$n/$arch.env" ]; then
+    if shared_session_up "$arch" "$out/session-$n" 600; then
         loop "$n" "$arch" &
         workers+=($!)
     else
-        echo "shared-session-load: session $n ($arch) did not start:" >&2
-        cat "$out/session-$n/session.log" >&2
+        echo "shared-session-load: session $n ($arch) did not start" >&2
     fi
 done
 for worker in "${workers[@]}"; do
@@ -129,9 +117,8 @@ done
 n=0
 for arch in "$@"; do
     n=$((n + 1))
-    echo >"$out/session-$n/stop"
+    shared_session_stop "$arch" "$out/session-$n" 120 || true
 done
-wait
 awk -F '\t' 'NR > 1 {
         runs++
         if ($6 == "passed") passed++
