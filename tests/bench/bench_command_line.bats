@@ -14,7 +14,8 @@ setup() {
     local source=$BATS_TEST_DIRNAME/../..
     tree=$BATS_TEST_TMPDIR/tree
     mkdir -p "$tree/bench" "$tree/harness" "$tree/scripts"
-    ln -s "$source/bench/bench.sh" "$source/bench/same_pixels.sh" "$tree/bench/"
+    ln -s "$source/bench/bench.sh" "$source/bench/same_pixels.sh" "$source/bench/stats.sh" \
+        "$tree/bench/"
     ln -s "$source/harness/command_line.sh" "$tree/harness/"
     mark=$BATS_TEST_TMPDIR/set-up
     printf '#!/bin/sh\ntouch "%s"\nexit 1\n' "$mark" >"$tree/scripts/setup.sh"
