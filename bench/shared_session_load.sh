@@ -23,6 +23,12 @@ source harness/command_line.sh
 # shellcheck source=harness/namespaces.sh
 source harness/namespaces.sh
 usage="usage: bench/shared_session_load.sh [--emulated] [--rounds N] ARCH..."
+help="$usage
+Runs every GoogleTest program of each ARCH's build (win32 or win64) ROUNDS times in a shared
+Wine session per ARCH word, all side by side, and counts the runs that failed; see the
+script's header.
+  --emulated   i386 code under qemu-user, as scripts/test.sh --emulated
+  --rounds N   rounds of every program in each session (default 5)"
 
 if [ -z "${SHARED_SESSION_LOAD_NAMESPACE:-}" ]; then
     emulated=()
@@ -30,16 +36,16 @@ if [ -z "${SHARED_SESSION_LOAD_NAMESPACE:-}" ]; then
     rounds=5
     while [ $# -gt 0 ]; do
         case $1 in
-        -h | --help) command_help "$usage (ARCH: win32 or win64; see the script's header)" ;;
+        -h | --help) command_help "$help" ;;
         --emulated) emulated=(--emulated) ;;
         --rounds)
             command_number "${2:-}" ||
                 command_refuse "$usage" "shared-session-load: --rounds takes a number above 0"
-            rounds=$2
+            rounds=$((10#$2))
             shift
             ;;
         win32 | win64) arches+=("$1") ;;
-        *) command_refuse "$usage" "shared-session-load: unexpected word $1" ;;
+        *) command_unknown "$usage" shared-session-load "$1" ;;
         esac
         shift
     done
