@@ -2,7 +2,8 @@
 # Runs one command inside a Wine session of the project's own, on an Xvfb display of its own:
 #   harness/with_wine.sh [--shared] [--fresh] [--desktop] [--window-manager] \
 #       [--xvfb-args ARGS] -- COMMAND...
-# The options are wine_session_start's (harness/wine_session.sh); ctest starts every Windows
+# The options are wine_session_start's (harness/wine_session.sh), which refuses one it does not
+# take, and with it this script (2); with options, -- ends them. ctest starts every Windows
 # test this way, each with a fresh prefix and display, so that tests run side by side and none
 # sees another's windows. WINE_SESSION_ARCH chooses the architecture (win32 by default).
 #   --shared  the command runs in the session that the test run keeps for its architecture
@@ -28,6 +29,10 @@ source "$(dirname "$0")/command_line.sh"
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/shared_session.sh"
 usage="usage: harness/with_wine.sh [--shared] [SESSION-OPTION...] -- COMMAND..."
+help="$usage
+Runs COMMAND in a Wine session of its own, or with --shared in the test run's shared session
+of WINE_SESSION_ARCH when there is one; the session's options are wine_session_start's
+(harness/wine_session.sh)."
 # With options, everything up to -- is an option: the session's, which wine_session_begin
 # checks, take values of their own (--xvfb-args "-screen 0 ..."); without, every word is the
 # command's.
@@ -36,7 +41,7 @@ shared=no
 if [[ ${1:-} = -* ]]; then
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
         case $1 in
-        -h | --help) command_help "$usage (the session's options: harness/wine_session.sh)" ;;
+        -h | --help) command_help "$help" ;;
         --shared) shared=yes ;;
         *) options+=("$1") ;;
         esac
