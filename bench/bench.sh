@@ -32,6 +32,8 @@ cd "$(dirname "$0")/.."
 source harness/command_line.sh
 # shellcheck source=bench/same_pixels.sh
 source bench/same_pixels.sh
+# shellcheck source=bench/stats.sh
+source bench/stats.sh
 
 usage="usage: bench/bench.sh [win64] [win32] [RUNS] | --report FIGURES..."
 help="$usage
@@ -141,12 +143,7 @@ run_bench_process() {
 # frame is that of all its blocks together; the median of its blocks is kept beside it, to
 # compare.
 collect() {
-    awk -v kind="$1" -v prefix="$2 $3 $4" -v start="$5" -v servers_before="${7:-0}" '
-        function median(list, n,    i, j, t) {
-            for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
-                t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-            return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
-        }
+    awk -v kind="$1" -v prefix="$2 $3 $4" -v start="$5" -v servers_before="${7:-0}" "$stats_awk"'
         # The Windows runtime ends its lines with CR LF.
         { sub(/\r$/, "") }
         $1 ~ /_unix$/ { time[$1] = $2; next }
@@ -338,12 +335,7 @@ measure_arch() {
         echo "$arch - i386_emulated 1" >>"$figures"
     fi
     # A run's figures: the medians of its samples (a pixel sum as it came).
-    awk '
-        function median(list, n,    i, j, t) {
-            for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
-                t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-            return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
-        }
+    awk "$stats_awk"'
         {
             key = $1 " " $2 " " $3 " " $4
             if (!(key in count)) order[++keys] = key
@@ -410,12 +402,7 @@ ROWS
 echo
 echo "Medians of the runs ($(date -u +%Y-%m-%d), $(nproc) CPUs). ratio: median of the per-run"
 echo "ratios; range: their lowest and highest; dev: the largest distance of one from the median."
-awk -F'|' -v figures="$figures" '
-    function median(list, n,    i, j, t) {
-        for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
-            t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-        return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
-    }
+awk -F'|' -v figures="$figures" "$stats_awk"'
     # Sets P, B (medians of the figures), R (median ratio), LO, HI, DEV and N for one arch.
     function stats(arch,    r, np, nb, i, d, project, base, ratio) {
         np = nb = N = 0
@@ -488,12 +475,7 @@ same_pixels_check "$figures" 2>"$work/same-pixels-slips" || same_pixels=failed
 
 # The other figures, as medians of the runs of each architecture.
 medians() {
-    awk -v pattern="$1" '
-        function median(list, n,    i, j, t) {
-            for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
-                t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-            return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
-        }
+    awk -v pattern="$1" "$stats_awk"'
         $2 != "-" && $4 ~ pattern {
             key = $1 " " $3 " " $4
             if (!(key in count)) order[++keys] = key
@@ -516,12 +498,7 @@ echo "main to WM_CREATE, in WM_CREATE (pixel format, context), on to the first W
 echo "first frame, and in all; the CPU time to the first swap of the process, of its servers"
 echo "(wineserver, Xvfb), and of both (the figure); peak working set (MB) at main, after the"
 echo "first swap, after the frames"
-awk '
-    function median(list, n,    i, j, t) {
-        for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
-            t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-        return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
-    }
+awk "$stats_awk"'
     BEGIN {
         columns = split("launch_to_main_s main_to_create_s create_s create_to_paint_s " \
             "first_paint_s startup_wall_s startup_process_cpu_s startup_servers_cpu_s " \

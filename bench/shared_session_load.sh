@@ -23,6 +23,12 @@ source harness/command_line.sh
 # shellcheck source=harness/namespaces.sh
 source harness/namespaces.sh
 usage="usage: bench/shared_session_load.sh [--emulated] [--rounds N] ARCH..."
+help="$usage
+Runs every GoogleTest program of each ARCH's build (win32 or win64) ROUNDS times in a shared
+Wine session per ARCH word, all side by side, and counts the runs that failed; see the
+script's header.
+  --emulated   i386 code under qemu-user, as scripts/test.sh --emulated
+  --rounds N   rounds of every program in each session (default 5)"
 
 if [ -z "${SHARED_SESSION_LOAD_NAMESPACE:-}" ]; then
     emulated=()
@@ -30,16 +36,16 @@ if [ -z "${SHARED_SESSION_LOAD_NAMESPACE:-}" ]; then
     rounds=5
     while [ $# -gt 0 ]; do
         case $1 in
-        -h | --help) command_help "$usage (ARCH: win32 or win64; see the script's header)" ;;
+        -h | --help) command_help "$help" ;;
         --emulated) emulated=(--emulated) ;;
         --rounds)
             command_number "${2:-}" ||
                 command_refuse "$usage" "shared-session-load: --rounds takes a number above 0"
-            rounds=$2
+            rounds=$((10#$2))
             shift
             ;;
         win32 | win64) arches+=("$1") ;;
-        *) command_refuse "$usage" "shared-session-load: unexpected word $1" ;;
+        *) command_unknown "$usage" shared-session-load "$1" ;;
         esac
         shift
     done
@@ -57,11 +63,6 @@ echo "shared-session-load: $* ($rounds rounds each), $(i386_emulated && echo emu
 
 # shellcheck source=harness/shared_session.sh
 source harness/shared_session.sh
-
-# session_up DIR ARCH: whether the session of DIR has written its env file.
-session_up() {
-    [ -e "$1/$2.env" ]
-}
 
 # loop N ARCH: every GoogleTest program of ARCH's build, ROUNDS times, in session N.
 loop() {
@@ -85,8 +86,7 @@ loop() {
                 verdict="failed ($status): $(grep -m 1 '^run_gtest: FAILED' "$log" || echo '?')"
                 {
                     echo "== the processes of the session's prefix when it ended:"
-                    # shellcheck disable=SC1090 # written by shared_session_serve
-                    (source "$dir/$arch.env" && source harness/wine_session.sh &&
+                    (shared_session_join "$arch" "$dir" && source harness/wine_session.sh &&
                         for pid in $(wine_session_pids); do
                             echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
                         done)
@@ -104,23 +104,17 @@ n=0
 for arch in "$@"; do
     n=$((n + 1))
     mkdir -p "$out/session-$n"
-    mkfifo "$out/session-$n/stop"
-    (shared_session_serve "$arch" "$out/session-$n/$arch.env" "$out/session-$n/session.log" \
-        "$out/session-$n/stop") &
+    shared_session_start "$arch" "$out/session-$n" "$out/session-$n/session.log"
 done
-# shellcheck source=harness/wait.sh
-source harness/wait.sh
 n=0
 workers=()
 for arch in "$@"; do
     n=$((n + 1))
-    wait_until 300 "session $n ($arch) up" session_up "$out/session-$n" "$arch"
-    if [ -s "$out/session-$n/$arch.env" ]; then
+    if shared_session_up "$arch" "$out/session-$n" 600; then
         loop "$n" "$arch" &
         workers+=($!)
     else
-        echo "shared-session-load: session $n ($arch) did not start:" >&2
-        cat "$out/session-$n/session.log" >&2
+        echo "shared-session-load: session $n ($arch) did not start" >&2
     fi
 done
 for worker in "${workers[@]}"; do
@@ -129,9 +123,8 @@ done
 n=0
 for arch in "$@"; do
     n=$((n + 1))
-    echo >"$out/session-$n/stop"
+    shared_session_stop "$arch" "$out/session-$n" 120 || true
 done
-wait
 awk -F '\t' 'NR > 1 {
         runs++
         if ($6 == "passed") passed++

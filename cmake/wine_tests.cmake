@@ -22,10 +22,12 @@ endmacro()
 # the ctest entry ARCH.NAME, which runs COMMAND through harness/with_wine.sh --fresh with the
 # SESSION options, under RUNNER when one is given: in a session of its own, made with
 # wine_session_start's options, or with SESSION --shared in the test run's shared session when
-# there is one. Its environment names the architecture and the launcher (E2E_LAUNCHER). ctest
-# starts the entries of the highest COST first: about the seconds an end-to-end entry took
-# where i386 code is emulated; a 64-bit one, whose code never is, takes about a third of that,
-# so that the longest entries start first and short ones fill the end. The GoogleTest programs,
+# there is one; the entries that share it take turns, under the one lock of this architecture's
+# shared session (ctest's RESOURCE_LOCK), which is named here alone. Its environment names the
+# architecture and the launcher (E2E_LAUNCHER). ctest starts the entries of the highest COST
+# first: about the seconds an end-to-end entry took where i386 code is emulated; a 64-bit one,
+# whose code never is, takes about a third of that, so that the longest entries start first and
+# short ones fill the end. The GoogleTest programs,
 # which take turns (TURNS), come before most of those whatever their architecture, so that
 # their turns go on beside the others instead of one after another at the end with a CPU idle.
 function(add_wine_test name)
@@ -43,17 +45,21 @@ function(add_wine_test name)
     set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
                          ENVIRONMENT "WINE_SESSION_ARCH=${WINDOWS_ARCH};E2E_LAUNCHER=$<TARGET_FILE:launcher>"
                          COST ${arg_COST})
+    if("--shared" IN_LIST arg_SESSION)
+        set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
+                             RESOURCE_LOCK ${WINDOWS_ARCH}_shared_session)
+    endif()
 endfunction()
 
 # add_gtest_under_wine(TARGET [NAME NAME] [COST N] [ALONE] [ARGS arg...]): a GoogleTest
 # executable as a ctest entry (of the target's name unless NAME is given), with --shared: in the
-# test run's shared session of its architecture when there is one (the entries that share it
-# take turns, ctest's RESOURCE_LOCK), else in a session of its own; ALONE leaves out --shared
-# and the lock, for a session of its own always. harness/run_gtest.sh gives the verdict, from
-# the exit code and GoogleTest's own closing lines together. The program runs under the
-# launcher, with its output on the entry's own, and the launcher's last line gives the test
-# program's Windows exit code, never the Unix status of a Wine process (see docs/testing.md,
-# Exit codes). The launcher takes the program by its Windows path; drive Z: is the host's root.
+# test run's shared session of its architecture when there is one (taking turns in it, see
+# add_wine_test), else in a session of its own; ALONE leaves out --shared, and so the lock, for a
+# session of its own always. harness/run_gtest.sh gives the verdict, from the exit code and
+# GoogleTest's own closing lines together. The program runs under the launcher, with its output
+# on the entry's own, and the launcher's last line gives the test program's Windows exit code,
+# never the Unix status of a Wine process (see docs/testing.md, Exit codes). The launcher takes
+# the program by its Windows path; drive Z: is the host's root.
 function(add_gtest_under_wine target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "NAME;COST" "ARGS")
     refuse_unparsed(add_gtest_under_wine)
@@ -69,10 +75,6 @@ function(add_gtest_under_wine target)
                   RUNNER bash ${PROJECT_SOURCE_DIR}/harness/run_gtest.sh
                   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:launcher>
                           Z:$<TARGET_FILE:${target}> ${arg_ARGS})
-    if(NOT arg_ALONE)
-        set_tests_properties(${WINDOWS_ARCH}.${arg_NAME} PROPERTIES
-                             RESOURCE_LOCK ${WINDOWS_ARCH}_shared_session)
-    endif()
 endfunction()
 
 # compile_as_test_code(TARGET): the target's own sources, those in the folder that calls this,

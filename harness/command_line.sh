@@ -7,6 +7,10 @@
 #                            refuses a word the command NAME does not take: "NAME: unknown
 #                            option WORD" for a word that begins with -, else "NAME: unexpected
 #                            argument WORD"
+#   command_refused USAGE WHY, command_unknown_word USAGE NAME WORD
+#                            the same messages as command_refuse and command_unknown, returning
+#                            2 instead of exiting: for a function of a sourced library, which
+#                            refuses its caller's words without ending the caller's shell
 #   command_value OPTION [VALUE...]  the value that follows an option on the command line:
 #                            prints it, or fails when there is none (an empty word, or another
 #                            option, is none); "OPTION=VALUE" is the caller's to split
@@ -19,14 +23,22 @@ command_help() {
 }
 
 command_refuse() {
-    printf '%s\n%s\n' "$2" "$1" >&2
-    exit 2
+    command_refused "$@" || exit 2
 }
 
 command_unknown() {
+    command_unknown_word "$@" || exit 2
+}
+
+command_refused() {
+    printf '%s\n%s\n' "$2" "$1" >&2
+    return 2
+}
+
+command_unknown_word() {
     case $3 in
-    -*) command_refuse "$1" "$2: unknown option $3" ;;
-    *) command_refuse "$1" "$2: unexpected argument $3" ;;
+    -*) command_refused "$1" "$2: unknown option $3" ;;
+    *) command_refused "$1" "$2: unexpected argument $3" ;;
     esac
 }
 

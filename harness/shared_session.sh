@@ -1,24 +1,148 @@
 # shellcheck shell=bash
-# The shared Wine session of an architecture: the one that the test run keeps for the GoogleTest
-# programs, which take turns in it and look only at windows they made (harness/with_wine.sh
-# --shared reads its env file). Sourced by scripts/test.sh and bench/shared_session_load.sh.
+# The shared Wine session of an architecture: the one that a run keeps for the GoogleTest
+# programs, which take turns in it and look only at windows they made. Its protocol, server and
+# client, is all here; sourced by scripts/test.sh, bench/shared_session_load.sh and
+# harness/with_wine.sh. A session lives in a FOLDER, which the programs' runs are given as
+# WINE_SESSION_SHARED: FOLDER/ARCH.env is the variables that reach the session (DISPLAY and
+# WINEPREFIX, for `source`) once it is up, or empty when it did not start; FOLDER/ARCH.stop is
+# the pipe through which one line stops it.
 #   shared_session_serve ARCH ENV LOG STOP
-#       a session of ARCH on an Xvfb display of its own over a fresh prefix, its output in LOG;
-#       writes the variables that reach it (DISPLAY and WINEPREFIX, for `source`) to ENV once it
-#       is up, or an empty ENV when it did not start; keeps it until a line comes through the
-#       pipe STOP, then stops it. For a subshell of its own: it loads the session library and
-#       exports the architecture.
+#       the server: a session of ARCH on an Xvfb display of its own over a fresh prefix, its
+#       output in LOG; writes ENV once it is up, or an empty ENV when it did not start; keeps it
+#       until a line comes through the pipe STOP, then stops it. For a subshell of its own: it
+#       loads the session library and exports the architecture.
+#   shared_session_start ARCH FOLDER LOG
+#       the client's start: the server of ARCH's session in FOLDER in the background, its
+#       output in LOG; any env file and stop pipe of an earlier session there are replaced.
+#       Sets shared_session_servers[FOLDER/ARCH] (the server's pid) and
+#       shared_session_logs[FOLDER/ARCH], which the two below read.
+#   shared_session_up ARCH FOLDER LIMIT
+#       waits up to LIMIT seconds until that session is up; fails, saying so on standard error
+#       with its log, when it did not start, when its server ended first, or when LIMIT passed.
+#   shared_session_stop ARCH FOLDER LIMIT
+#       writes the stop line without waiting for a reader, for up to LIMIT seconds, and waits
+#       as long for the server to end; a server that does not read the line, or does not end,
+#       is ended, and one that had ended before it is said; either fails the call. Unsets that
+#       session's entries; a second stop does nothing.
+#   shared_session_join ARCH FOLDER
+#       whether FOLDER holds a session of ARCH that is up: then sources its env file, which
+#       sets and exports DISPLAY and WINEPREFIX in the caller (harness/with_wine.sh --shared).
+
+shared_session_dir=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=harness/wait.sh
+source "$shared_session_dir/wait.sh"
+declare -gA shared_session_servers=() shared_session_logs=()
 
 shared_session_serve() {
     export WINE_SESSION_ARCH=$1
     # shellcheck source=harness/wine_session.sh
-    source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
+    source "$shared_session_dir/wine_session.sh"
     if wine_session_begin --xvfb --fresh >"$3" 2>&1; then
-        declare -p DISPLAY WINEPREFIX >"$2.new"
+        # export lines, not declare -p: declare in a function, as the join sources it, would
+        # make them the function's locals.
+        printf 'export DISPLAY=%q WINEPREFIX=%q\n' "$DISPLAY" "$WINEPREFIX" >"$2.new"
         mv "$2.new" "$2"
     else
         : >"$2"
     fi
     read -r _ <"$4"
     wine_session_stop
+}
+
+shared_session_start() {
+    local key=$2/$1
+    rm -f "$key.env" "$key.stop"
+    mkfifo "$key.stop" || return 1
+    (shared_session_serve "$1" "$key.env" "$3" "$key.stop") &
+    shared_session_servers[$key]=$!
+    shared_session_logs[$key]=$3
+}
+
+shared_session_up() {
+    local key=$2/$1
+    if ! wait_until "$3" "the start of the shared $1 session" _shared_session_settled "$key"; then
+        _shared_session_said "$key"
+        return 1
+    fi
+    [ -s "$key.env" ] && return 0
+    if [ -e "$key.env" ]; then
+        echo "shared_session: the shared $1 session did not start" >&2
+    else
+        echo "shared_session: the server of the shared $1 session ended before it was up" >&2
+    fi
+    _shared_session_said "$key"
+    return 1
+}
+
+shared_session_stop() {
+    local key=$2/$1 server status=0 ending=no
+    server=${shared_session_servers[$key]:-}
+    [ -n "$server" ] || return 0
+    # Set by the condition, which runs in this shell: whether the line went through.
+    local _shared_session_written=no
+    if ! wait_until "$3" "the shared $1 session reading its stop line" \
+        _shared_session_stop_line "$key.stop" "$server"; then
+        ending=yes
+    elif [ $_shared_session_written = no ]; then
+        echo "shared_session: the server of the shared $1 session had ended before its stop" \
+            "line" >&2
+        status=1
+    elif ! wait_until "$3" "the end of the shared $1 session" _shared_session_ended "$server"
+    then
+        ending=yes
+    fi
+    if [ $ending = yes ]; then
+        echo "shared_session: the shared $1 session (server $server) did not end; it is ended" >&2
+        _shared_session_end "$server" "$3"
+        status=1
+    fi
+    wait "$server" 2>/dev/null || true
+    unset "shared_session_servers[$key]" "shared_session_logs[$key]"
+    return $status
+}
+
+shared_session_join() {
+    local env=$2/$1.env
+    [ -s "$env" ] || return 1
+    # shellcheck disable=SC1090 # written by shared_session_serve
+    source "$env"
+}
+
+# _shared_session_settled KEY: whether the session's env file is there, or its server ended
+# without one.
+_shared_session_settled() {
+    [ -e "$1.env" ] && return 0
+    _shared_session_ended "${shared_session_servers[$1]:-}" >/dev/null && return 0
+    echo "no $1.env yet; its server ${shared_session_servers[$1]:-} runs"
+    return 1
+}
+
+# _shared_session_said KEY: the session's log, indented, on standard error.
+_shared_session_said() {
+    echo "shared_session: the session's log, ${shared_session_logs[$1]:-}:" >&2
+    sed 's/^/    /' "${shared_session_logs[$1]:-/dev/null}" >&2
+}
+
+# _shared_session_stop_line FIFO PID: writes the stop line if a server reads FIFO, and holds
+# then, or when the server PID has ended. The write does not wait for a reader, so that it fails
+# while there is none instead of blocking.
+_shared_session_stop_line() {
+    if echo | dd of="$1" oflag=nonblock status=none; then
+        _shared_session_written=yes
+        return 0
+    fi
+    _shared_session_ended "$2"
+}
+
+# _shared_session_ended PID: whether the process has ended.
+_shared_session_ended() {
+    ! kill -0 "$1" 2>/dev/null || { echo "process $1 runs"; return 1; }
+}
+
+# _shared_session_end PID LIMIT: ends the server, by SIGTERM and, when it is still there after
+# LIMIT seconds, by SIGKILL.
+_shared_session_end() {
+    kill "$1" 2>/dev/null || true
+    wait_until "$2" "the end of the server $1 after SIGTERM" _shared_session_ended "$1" ||
+        kill -KILL "$1" 2>/dev/null || true
 }

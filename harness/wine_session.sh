@@ -35,8 +35,9 @@
 # WINE_SESSION_NAMESPACE and sets wine_session_layers and WINEPREFIX; pids reads WINEPREFIX;
 # emulated reads WINE_SESSION_ARCH and I386_EMULATED; copy none. A function whose name begins
 # with _wine_session_ is this file's own, called from nowhere else.
-# Start and begin return 0 once the session is up, 2 with a message on an option they do not
-# take, and 1 with a message when a step failed, however they are called: each step is checked
+# Start and begin return 0 once the session is up, 2 on an option they do not take (the refusal
+# and usage line of harness/command_line.sh's command_unknown_word, the caller's shell left
+# running), and 1 with a message when a step failed, however they are called: each step is checked
 # (errexit or not), and every wait has a limit (wait_until, harness/wait.sh). A start registers
 # wine_session_stop with harness/cleanup.sh, so that it runs when the shell exits beside the
 # caller's own cleanups, and keeps an EXIT trap the caller set before. Starting again replaces
@@ -72,6 +73,8 @@ source "$wine_session_dir/wait.sh"
 source "$wine_session_dir/cleanup.sh"
 # shellcheck source=harness/namespaces.sh
 source "$wine_session_dir/namespaces.sh"
+# shellcheck source=harness/command_line.sh
+source "$wine_session_dir/command_line.sh"
 wine_session_root=${WINE_SESSION_ROOT:-$(dirname "$wine_session_dir")/build/wine}
 wine_session_xvfb_pid=${wine_session_xvfb_pid:-}
 wine_session_wm_pid=${wine_session_wm_pid:-}
@@ -396,6 +399,9 @@ _wine_session_prepare_locked() {
     fi
 }
 
+wine_session_usage="usage: wine_session_start [--xvfb] [--desktop] [--window-manager] [--fresh]\
+ [--xvfb-args ARGS]"
+
 wine_session_start() {
     local xvfb=no desktop=no window_manager=no fresh=no xvfb_args=(-screen 0 1280x1024x24)
     while [ $# -gt 0 ]; do
@@ -405,18 +411,13 @@ wine_session_start() {
         --window-manager) window_manager=yes ;;
         --fresh) fresh=yes ;;
         --xvfb-args)
-            if [ $# -lt 2 ]; then
-                echo "wine_session: --xvfb-args takes the display's arguments" >&2
-                return 2
-            fi
+            # The value is the display's arguments, which begin with - ("-screen 0 ...").
+            [ $# -ge 2 ] || command_refused "$wine_session_usage" \
+                "wine_session_start: --xvfb-args takes the display's arguments" || return
             read -r -a xvfb_args <<<"$2"
             shift
             ;;
-        *)
-            echo "wine_session: wine_session_start takes no $1 (it takes --xvfb, --desktop," \
-                "--window-manager, --fresh and --xvfb-args ARGS)" >&2
-            return 2
-            ;;
+        *) command_unknown_word "$wine_session_usage" wine_session_start "$1" || return ;;
         esac
         shift
     done

@@ -2,7 +2,8 @@
 # Runs one command inside a Wine session of the project's own, on an Xvfb display of its own:
 #   harness/with_wine.sh [--shared] [--fresh] [--desktop] [--window-manager] \
 #       [--xvfb-args ARGS] -- COMMAND...
-# The options are wine_session_start's (harness/wine_session.sh); ctest starts every Windows
+# The options are wine_session_start's (harness/wine_session.sh), which refuses one it does not
+# take, and with it this script (2); with options, -- ends them. ctest starts every Windows
 # test this way, each with a fresh prefix and display, so that tests run side by side and none
 # sees another's windows. WINE_SESSION_ARCH chooses the architecture (win32 by default).
 #   --shared  the command runs in the session that the test run keeps for its architecture
@@ -23,20 +24,33 @@ set -euo pipefail
 source "$(dirname "$0")/namespaces.sh"
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/wine_session.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/command_line.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/shared_session.sh"
+usage="usage: harness/with_wine.sh [--shared] [SESSION-OPTION...] -- COMMAND..."
+help="$usage
+Runs COMMAND in a Wine session of its own, or with --shared in the test run's shared session
+of WINE_SESSION_ARCH when there is one; the session's options are wine_session_start's
+(harness/wine_session.sh)."
+# With options, everything up to -- is an option: the session's, which wine_session_begin
+# checks, take values of their own (--xvfb-args "-screen 0 ..."); without, every word is the
+# command's.
 options=()
 shared=no
-if [ "${1:-}" = -- ] || [[ "${1:-}" = --* ]]; then
+if [[ ${1:-} = -* ]]; then
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
-        if [ "$1" = --shared ]; then
-            shared=yes
-        else
-            options+=("$1")
-        fi
+        case $1 in
+        -h | --help) command_help "$help" ;;
+        --shared) shared=yes ;;
+        *) options+=("$1") ;;
+        esac
         shift
     done
-    [ $# -gt 0 ] || { echo "with_wine: no command after the options" >&2; exit 2; }
+    [ $# -gt 0 ] || command_refuse "$usage" "with_wine: no -- between the options and the command"
     shift
 fi
+[ $# -gt 0 ] || command_refuse "$usage" "with_wine: no command"
 
 # Under qemu-user the soak tests run a quarter of their rounds, unless told otherwise.
 if wine_session_emulated; then
@@ -46,10 +60,8 @@ fi
 # threads only add their hand-offs (the 32-bit viewer soak under qemu-user took 10 % less CPU).
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 
-shared_env=${WINE_SESSION_SHARED:-}/$WINE_SESSION_ARCH.env
-if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] && [ -s "$shared_env" ]; then
-    # shellcheck disable=SC1090 # written by scripts/test.sh
-    source "$shared_env"
+if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] &&
+    shared_session_join "$WINE_SESSION_ARCH" "$WINE_SESSION_SHARED"; then
     echo "with_wine: in the test run's $WINE_SESSION_ARCH session"
     exec "$@"
 fi

@@ -104,49 +104,31 @@ build() { # build PRESET: configures and builds one preset's tree
 # shellcheck source=harness/shared_session.sh
 source harness/shared_session.sh
 
-# stop_line FIFO: writes the line that stops a shared session, if the session reads FIFO: the
-# write does not wait for a reader, so that one that is gone fails it instead.
-stop_line() {
-    echo | dd of="$1" oflag=nonblock status=none
-}
-
 # The Windows-side, end-to-end and release tests of both architectures, in one pool of ctest
 # jobs: one ctest over both build trees, with the release test beside them.
 windows_tests() {
     after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
     local pool=$PWD/build/windows arch status=0
-    local -A sessions=()
     mkdir -p "$pool"
     {
         echo "# Both Windows trees' entries, the release test among win64's, for one ctest run."
         echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
     } >"$pool/CTestTestfile.cmake"
     for arch in win32 win64; do
-        rm -f "$logs/$arch.env" "$logs/$arch.stop"
-        mkfifo "$logs/$arch.stop"
-        (shared_session_serve "$arch" "$logs/$arch.env" "$logs/session-$arch.log" \
-            "$logs/$arch.stop") &
-        sessions[$arch]=$!
+        shared_session_start "$arch" "$logs" "$logs/session-$arch.log"
     done
     for arch in win32 win64; do
         # A session that is made anew once, each try within its desktop's minute, is up long
         # before this guard.
-        if ! wait_until 600 "the start of the shared $arch session" test -e "$logs/$arch.env" ||
-            [ ! -s "$logs/$arch.env" ]; then
-            cat "$logs/session-$arch.log"
-            status=1
-        fi
+        shared_session_up "$arch" "$logs" 600 || status=1
     done
     if [ "$status" = 0 ]; then
         WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 \
             --no-tests=error --output-on-failure || status=$?
     fi
     for arch in win32 win64; do
-        # A session that does not read its stop line is ended, so that the wait below ends.
-        wait_until 60 "the stop of the shared $arch session" stop_line "$logs/$arch.stop" ||
-            { kill "${sessions[$arch]}"; status=1; }
+        shared_session_stop "$arch" "$logs" 120 || status=1
     done
-    wait
     return "$status"
 }
 

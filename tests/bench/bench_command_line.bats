@@ -1,9 +1,12 @@
 #!/usr/bin/env bats
-# bench/bench.sh's words: its help, every word it refuses (exit 2, the reason and the usage line
-# on standard error, nothing installed or built), the words it takes, and --report's verdict on
-# the same-pixels check. bench.sh runs in a tree of links to the real files, where
-# scripts/setup.sh, the first work of a measuring run, is a stand-in that records its call and
-# fails, so that no case installs, builds or starts anything.
+# The benchmarks' words. bench/bench.sh's: its help, every word it refuses (exit 2, the reason
+# and the usage line on standard error, nothing installed or built), the words it takes, and
+# --report's verdict on the same-pixels check. bench/start_rate.sh's and
+# bench/shared_session_load.sh's: their help, the words they refuse, and the words they take
+# going on to the run's namespaces. Each runs in a tree of links to the real files, where
+# scripts/setup.sh, the first work of a measuring run, is a stand-in that records its call
+# and fails, and with stand-ins first on the path for every program a benchmark starts, which
+# record their calls and fail, so that no case installs, builds or starts anything.
 
 # shellcheck disable=SC2154 # stderr and stderr_lines: set by run --separate-stderr
 bats_require_minimum_version 1.5.0
@@ -20,15 +23,35 @@ setup() {
     # shellcheck disable=SC2034 # where stand_ins.bash's command_of finds bench/bench.sh
     commands_root=$tree
     mkdir -p "$tree/bench" "$tree/harness" "$tree/scripts"
-    ln -s "$source/bench/bench.sh" "$source/bench/same_pixels.sh" "$tree/bench/"
-    ln -s "$source/harness/command_line.sh" "$tree/harness/"
+    ln -s "$source/bench/bench.sh" "$source/bench/same_pixels.sh" "$source/bench/stats.sh" \
+        "$tree/bench/"
+    ln -s "$source/bench/start_rate.sh" "$source/bench/shared_session_load.sh" "$tree/bench/"
+    ln -s "$source/harness/command_line.sh" "$source/harness/namespaces.sh" "$tree/harness/"
     stand_in_recording "$tree/scripts/setup.sh"
+    local name
+    for name in unshare cmake ctest wine wine64 wineserver Xvfb xdotool taskset; do
+        stand_in_recording "$name"
+    done
     agree=$BATS_TEST_DIRNAME/figures_agree.txt
     usage="usage: bench/bench.sh [win64] [win32] [RUNS] | --report FIGURES..."
+    start_rate_usage="usage: bench/start_rate.sh [win32|win64] [STARTS] [--beside] [--emulated] [--gap]"
 }
 
 nothing_set_up() {
     [ ! -s "$calls" ]
+}
+
+# benchmark COMMAND WORD...: the tree's COMMAND given the words, under run, standard error kept
+# apart, the stand-ins first on the path.
+benchmark() {
+    run --separate-stderr command_of "$@"
+}
+
+# refused_by COMMAND USAGE REASON WORD...: stand_ins.bash's refused for COMMAND, whose usage
+# line is USAGE.
+refused_by() {
+    local usage=$2
+    refused "$3" "$1" "${@:4}"
 }
 
 @test "an unknown option is refused, before or after the other words" {
@@ -103,4 +126,65 @@ nothing_set_up() {
     assert_line --partial "Breakdown, medians"
     assert_line "  win32 tarvex1  square   NOT as square_baseline in 1 of 1 runs"
     assert_equal "${stderr_lines[-1]}" "bench: same pixels differ: square, win32 run 1: tarvex1 242x223:9385facf, square_baseline 242x223:0badf00d"
+}
+
+@test "start_rate.sh: -h and --help print the usage on standard output and exit 0, wherever they come" {
+    local words
+    for words in -h --help "win32 5 --help" "--beside -h 0"; do
+        # shellcheck disable=SC2086 # the words of each case
+        benchmark bench/start_rate.sh $words
+        assert_equal "$status" 0
+        assert_equal "${lines[0]}" "$start_rate_usage"
+        assert_line --partial "--beside"
+        assert_equal "$stderr" ""
+        started_nothing
+    done
+}
+
+@test "start_rate.sh: 0 starts, a STARTS that is no whole number, an unknown word or option, and one given twice are refused" {
+    local starts
+    for starts in 0 00 2.5 5x; do
+        refused_by bench/start_rate.sh "$start_rate_usage" \
+            "start-rate: STARTS must be a whole number above 0, not $starts" win32 "$starts"
+    done
+    refused_by bench/start_rate.sh "$start_rate_usage" "start-rate: unknown option --bogus" --bogus
+    refused_by bench/start_rate.sh "$start_rate_usage" "start-rate: unknown option --hold" 5 --hold
+    refused_by bench/start_rate.sh "$start_rate_usage" \
+        "start-rate: unexpected argument win16 (win32, win64 or STARTS)" win16
+    refused_by bench/start_rate.sh "$start_rate_usage" "start-rate: one STARTS, not 3 and 4" 3 4
+    refused_by bench/start_rate.sh "$start_rate_usage" \
+        "start-rate: one architecture, not win32 and win64" win32 win64
+}
+
+@test "start_rate.sh: the words it takes go on to the run's namespaces, in any order" {
+    local words
+    for words in "" win32 "5 --beside win64 --gap" "--emulated 01"; do
+        : >"$calls"
+        # shellcheck disable=SC2086 # the words of each case
+        benchmark bench/start_rate.sh $words
+        assert_equal "$status" 1
+        run cat "$calls"
+        assert_output --regexp "^unshare .*start_rate.sh"
+    done
+}
+
+@test "shared_session_load.sh: help, refusals, and the words it takes going on to the namespaces" {
+    local usage="usage: bench/shared_session_load.sh [--emulated] [--rounds N] ARCH..."
+    benchmark bench/shared_session_load.sh --rounds 3 -h
+    assert_equal "$status" 0
+    assert_equal "${lines[0]}" "$usage"
+    started_nothing
+    refused_by bench/shared_session_load.sh "$usage" \
+        "shared-session-load: --rounds takes a number above 0" --rounds 0 win64
+    refused_by bench/shared_session_load.sh "$usage" \
+        "shared-session-load: --rounds takes a number above 0" win64 --rounds
+    refused_by bench/shared_session_load.sh "$usage" "shared-session-load: unknown option --bogus" \
+        win64 --bogus
+    refused_by bench/shared_session_load.sh "$usage" \
+        "shared-session-load: unexpected argument win16" win16
+    refused_by bench/shared_session_load.sh "$usage" "shared-session-load: no ARCH given" --emulated
+    benchmark bench/shared_session_load.sh --rounds 2 win64 win32
+    assert_equal "$status" 1
+    run cat "$calls"
+    assert_output --regexp "^unshare .*shared_session_load.sh"
 }

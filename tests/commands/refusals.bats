@@ -120,3 +120,11 @@ helped() {
     refused "setup: unknown option --bogus" scripts/setup.sh --emulator --bogus
     refused "setup: unexpected argument emulator" scripts/setup.sh emulator
 }
+
+@test "harness/with_wine.sh" {
+    helped harness/with_wine.sh --help
+    helped harness/with_wine.sh --fresh -h -- true
+    refused "with_wine: no command" harness/with_wine.sh
+    refused "with_wine: no -- between the options and the command" harness/with_wine.sh --fresh true
+    refused "with_wine: no -- between the options and the command" harness/with_wine.sh --shared
+}

@@ -2,7 +2,8 @@
 # harness/wine_session.sh: each step of a session that can fail says so and fails its caller,
 # errexit or not. Xvfb, flock, timeout and the wineserver are stand-ins here, made to fail as the
 # real ones can: an Xvfb that cannot have its screen, a lock another session holds for the whole
-# limit, a wineserver that does not end within it.
+# limit, a wineserver that does not end within it. An option a start does not take is refused,
+# without ending the caller's shell.
 # shellcheck disable=SC2154 # stderr, set by bats's run --separate-stderr
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
@@ -71,4 +72,28 @@ $1"
     assert_output "status 1"
     assert_equal "$stderr" \
         "timeout: the end of the wineserver of /prefix did not happen within 60 s"
+}
+
+@test "an option that start and begin do not take is refused with 2 and the usage, not by ending the caller's shell" {
+    local usage="usage: wine_session_start [--xvfb] [--desktop] [--window-manager] [--fresh] [--xvfb-args ARGS]"
+    local call=(
+        # errexit | the caller's lines | its exit status | what it printed | the refusal
+        '' 'wine_session_start --xvfb --bogus; echo "status $?"' 0 'status 2'
+        "wine_session_start: unknown option --bogus"
+        '' 'wine_session_begin bogus; echo "status $?"' 0 'status 2'
+        "wine_session_start: unexpected argument bogus"
+        '' 'wine_session_start --fresh --xvfb-args; echo "status $?"' 0 'status 2'
+        "wine_session_start: --xvfb-args takes the display's arguments"
+        -e 'wine_session_begin --xvfb --bogus; echo "status $?"' 2 ''
+        "wine_session_start: unknown option --bogus"
+        -e 'if wine_session_begin --bogus; then echo up; else echo "failed $?"; fi' 0 'failed 2'
+        "wine_session_start: unknown option --bogus"
+    )
+    local row
+    for ((row = 0; row < ${#call[@]}; row += 5)); do
+        session ${call[row]} "${call[row + 1]}"
+        assert_equal "$status" "${call[row + 2]}"
+        assert_equal "$output" "${call[row + 3]}"
+        assert_equal "$stderr" "${call[row + 4]}"$'\n'"$usage"
+    done
 }
