@@ -13,8 +13,10 @@
 # last 40 of them, after the reasons of a failure, so that a Wine process that ended before its
 # launcher's line says why.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/cleanup.sh"
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+cleanup_add rm -f "$output"
 export WINEDEBUG=${WINEDEBUG:--all},err+all
 # A line of Wine's debug output: thread (and process) number, then its class.
 wine_debug_line='^([0-9a-f]+:)+(err|fixme|warn|trace):'

@@ -201,7 +201,7 @@ command_tree() {
     cp "$root/scripts/test.sh" "$tree/scripts/"
     cp "$root/harness/test_run.sh" "$root/harness/wait.sh" "$root/harness/command_line.sh" \
         "$root/harness/namespaces.sh" "$root/harness/shared_session.sh" \
-        "$tree/harness/"
+        "$root/harness/cleanup.sh" "$tree/harness/"
     local change
     for change in "$@"; do
         case $change in
@@ -261,7 +261,7 @@ EOF_UNSHARE
 # failing, as a run of its own even inside a real run's namespace.
 test_command() {
     local tree=$BATS_TEST_TMPDIR/tree
-    run env -u TEST_RUN_NAMESPACE -u TEST_KIND -u WINE_SESSION_SHARED FAILING="$1" \
+    run env -u NAMESPACES_AGAIN -u TEST_KIND -u WINE_SESSION_SHARED FAILING="$1" \
         PATH="$tree/bin:$PATH" bash "$tree/scripts/test.sh" 3>&-
 }
 
