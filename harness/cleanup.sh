@@ -18,7 +18,11 @@
 #                                  before it ended with, and empties it; the EXIT trap calls it
 #   cleanup_interrupted SIGNAL     what the traps run: "NAME: interrupted by SIGSIGNAL" on standard
 #                                  error, in a script's own shell (a subshell says nothing: its
-#                                  script does), then cleanup_killed
+#                                  script does; nor does a run that run_again_in_namespaces
+#                                  started, cleanup_said_outside naming it: the shell outside
+#                                  does), then cleanup_killed. The trap runs with the
+#                                  redirections of the command it interrupted: a script outside
+#                                  namespaces may say it into that command's log
 #   cleanup_killed SIGNAL          runs the list and ends the shell as killed by SIGNAL (INT or
 #                                  TERM); further signals wait until the list has run. The first
 #                                  process of a PID namespace cannot be killed by a signal of its
@@ -99,7 +103,9 @@ cleanup_run() {
 
 cleanup_interrupted() {
     trap '' INT TERM
-    [ "$BASH_SUBSHELL" != 0 ] || echo "${cleanup_name:-${0##*/}}: interrupted by SIG$1" >&2
+    if [ "$BASH_SUBSHELL" = 0 ] && [ "${cleanup_said_outside:-}" != "$BASHPID" ]; then
+        echo "${cleanup_name:-${0##*/}}: interrupted by SIG$1" >&2
+    fi
     cleanup_killed "$1"
 }
 
@@ -121,11 +127,16 @@ cleanup_killed() {
 # cleanup_alone: whether this shell, the first of its PID namespace, is the namespace's only
 # process; says which others are left.
 cleanup_alone() {
-    local proc others=()
+    local proc others=() stat name state
     for proc in /proc/[0-9]*; do
-        [ "$proc" = /proc/1 ] || others+=("${proc#/proc/}")
+        [ "$proc" != /proc/1 ] || continue
+        # "PID (NAME) STATE ...": a zombie (Z) is one that its parent has not yet waited for.
+        read -r stat 2>/dev/null <"$proc/stat" || continue
+        name=${stat#*(}
+        state=${stat##*) }
+        others+=("${proc#/proc/} ${name%) *} ${state%% *}")
     done
     [ ${#others[@]} -gt 0 ] || return 0
-    echo "processes left: ${others[*]}"
+    printf 'left: %s\n' "${others[@]}"
     return 1
 }

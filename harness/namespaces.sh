@@ -39,11 +39,12 @@
 #                       the guard, so that no command started there takes it for its own, and
 #                       returns 0. A run inside that was interrupted (harness/cleanup.sh) ends
 #                       with 128 + the signal's number, since the namespace's first process
-#                       cannot be killed by it: this shell then runs its own cleanups and ends
-#                       as killed by that signal (cleanup_killed), so that a calling shell stops
-#                       too. unshare blocks SIGINT and SIGTERM while it waits: a signal sent to
-#                       this shell alone, not to its process group, is handled once the run
-#                       inside has ended, and said here. Returns 2 as run_in_namespaces does.
+#                       cannot be killed by it: this shell then says the interrupt, on its own
+#                       standard error, runs its own cleanups and ends as killed by that signal
+#                       (cleanup_interrupted), so that a calling shell stops too. unshare blocks
+#                       SIGINT and SIGTERM while it waits: a signal sent to this shell alone, not
+#                       to its process group, is handled once the run inside has ended. Sets
+#                       cleanup_said_outside inside. Returns 2 as run_in_namespaces does.
 #   namespaces_inside SCRIPT
 #                       whether this shell is SCRIPT's run inside the namespaces that
 #                       run_again_in_namespaces made, before that call: for the work a script
@@ -123,18 +124,21 @@ namespaces_inside() {
 }
 
 run_again_in_namespaces() {
-    local status=0 signal='' number
+    local status=0 signal='' 
     namespaces_words run_again_in_namespaces "$@" || return 2
     if namespaces_inside "${namespaces_command[0]}"; then
         unset NAMESPACES_AGAIN
+        # Said outside, on the caller's standard error: a trap runs with the redirections of
+        # the command it interrupted, which may send what it says to a command's log.
+        cleanup_said_outside=$BASHPID
         return 0
     fi
     if ! declare -F cleanup_killed >/dev/null; then
         # shellcheck source=harness/cleanup.sh
         source "$namespaces_dir/cleanup.sh"
     fi
-    # An interrupt is the run inside's to handle and say: here it is only noted, and handled
-    # once unshare, which blocks it, has ended with that run.
+    # An interrupt is the run inside's to handle: here it is only noted, and said once unshare,
+    # which blocks it, has ended with that run.
     trap 'signal=INT' INT
     trap 'signal=TERM' TERM
     local options=()
@@ -150,13 +154,6 @@ run_again_in_namespaces() {
     130) signal=${signal:-INT} ;;
     143) signal=${signal:-TERM} ;;
     esac
-    if [ -n "$signal" ]; then
-        number=130
-        [ "$signal" = INT ] || number=143
-        if [ "$status" = "$number" ]; then
-            cleanup_killed "$signal"
-        fi
-        cleanup_interrupted "$signal"
-    fi
+    [ -z "$signal" ] || cleanup_interrupted "$signal"
     exit "$status"
 }

@@ -35,7 +35,7 @@ a display, on a virtual one for SECONDS (default 5), then saves a screenshot. En
 program's exit code. Each wait for the program gives up after a minute, or after
 RUN_WAIT_SECONDS.
   --arch win32|win64   the 32-bit build (the default) or the 64-bit one"
-arch=win32 program='' seconds=''
+arch=win32 program='' seconds='' words=("$@")
 while [ $# -gt 0 ]; do
     case $1 in
     -h | --help) command_help "$help" ;;
@@ -78,7 +78,7 @@ if ! namespaces_inside "$PWD/scripts/run.sh"; then
     echo "run: checking the packages this needs"
     scripts/setup.sh
 fi
-run_again_in_namespaces "$PWD/scripts/run.sh" "$@"
+run_again_in_namespaces "$PWD/scripts/run.sh" "${words[@]}"
 echo "run: building $program for $arch"
 log=build/run-build-$arch.log
 mkdir -p build
