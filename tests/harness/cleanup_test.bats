@@ -25,7 +25,7 @@ $1"
 # script has printed "ready", SIGNAL goes to the group. The calling shell waits out a SIGTERM to
 # see the script's status. Sets status (the calling shell's) and output as run does.
 interrupted() {
-    local out=$BATS_TEST_TMPDIR/out caller
+    local out=$BATS_TEST_TMPDIR/out caller called
     printf 'source %q\n%s\n' "$BATS_TEST_DIRNAME/../../harness/cleanup.sh" "$2" \
         >"$BATS_TEST_TMPDIR/script.sh"
     env --default-signal=INT,TERM setsid bash -c 'trap "echo caller: SIGTERM" TERM
@@ -33,10 +33,34 @@ interrupted() {
     caller=$!
     wait_until 60 "the script's ready line" grep -q '^ready$' "$out"
     kill -s "$1" -- "-$caller"
-    status=0
-    wait "$caller" || status=$?
+    wait_group "$caller" "the end of the script after SIG$1"
+    status=$called
     output=$(cat "$out")
     mapfile -t lines <"$out"
+}
+
+
+# group_ended PID: whether the process PID has ended (or is a zombie that only its parent's wait
+# keeps); else the whole group it leads is killed once the caller's wait gives up.
+group_ended() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ] && return 0
+    echo "process $1 runs"
+    return 1
+}
+
+# wait_group PID WHAT: waits, 120 s at most, for the group that PID leads to end; kills it and
+# fails, saying so, when it does not. Sets called to PID's status.
+wait_group() {
+    called=0
+    if ! wait_until 120 "$2" group_ended "$1"; then
+        kill -KILL -- "-$1" 2>/dev/null || true
+        wait "$1" || true
+        return 1
+    fi
+    wait "$1" || called=$?
 }
 
 @test "the commands run at exit, newest first, and each only once" {
