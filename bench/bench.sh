@@ -26,8 +26,15 @@
 # context, and what the first drawing costs. It fails, after the whole report, when a program and
 # its baseline drew other pixels in a run, or a sum is missing: their ratios then compare nothing.
 # Not part of the tests: the figures depend on the machine and on what else it is doing.
+# After the set-up, the runs go on in PID and mount namespaces of their own
+# (harness/namespaces.sh): on SIGINT or SIGTERM to its process group (Ctrl-C) it says that it was
+# interrupted, ends its builds and sessions, and ends as killed by that signal
+# (harness/cleanup.sh); nothing it started is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=harness/cleanup.sh
+source harness/cleanup.sh
+cleanup_signals bench
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh
 # shellcheck source=bench/same_pixels.sh
@@ -80,16 +87,21 @@ else
     done
 fi
 runs=${runs:-5}
+if [ $report = no ]; then
+    # shellcheck source=harness/namespaces.sh
+    source harness/namespaces.sh
+    namespaces_inside "$PWD/bench/bench.sh" || scripts/setup.sh >&2
+    run_again_in_namespaces "$PWD/bench/bench.sh" "$@"
+fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup_add rm -rf "$work"
 figures=$work/figures
 : >"$figures"
 if [ $report = yes ]; then
     cat "${words[@]}" >"$figures"
 else
     [ ${#arches[@]} -gt 0 ] || arches=(win64 win32)
-    scripts/setup.sh >&2
 fi
 
 # Lengths of one architecture's runs: "tick-seconds frames breakdown-frames extra-starts

@@ -30,9 +30,9 @@ script's header.
   --emulated   i386 code under qemu-user, as scripts/test.sh --emulated
   --rounds N   rounds of every program in each session (default 5)"
 
-if [ -z "${SHARED_SESSION_LOAD_NAMESPACE:-}" ]; then
-    emulated=()
-    arches=()
+emulated=()
+arches=()
+if ! namespaces_inside "$repo/bench/shared_session_load.sh"; then
     rounds=5
     while [ $# -gt 0 ]; do
         case $1 in
@@ -52,10 +52,9 @@ if [ -z "${SHARED_SESSION_LOAD_NAMESPACE:-}" ]; then
     [ ${#arches[@]} -gt 0 ] || command_refuse "$usage" "shared-session-load: no ARCH given"
     out=$repo/build/shared-session-load/$(date +%Y%m%d-%H%M%S)
     mkdir -p "$out"
-    SHARED_SESSION_LOAD_NAMESPACE=1 SHARED_SESSION_LOAD_OUT=$out \
-        SHARED_SESSION_LOAD_ROUNDS=$rounds run_in_namespaces "${emulated[@]}" \
-        bash "$0" "${arches[@]}"
+    export SHARED_SESSION_LOAD_OUT=$out SHARED_SESSION_LOAD_ROUNDS=$rounds
 fi
+run_again_in_namespaces "${emulated[@]}" "$repo/bench/shared_session_load.sh" "${arches[@]}"
 out=$SHARED_SESSION_LOAD_OUT
 rounds=$SHARED_SESSION_LOAD_ROUNDS
 echo "shared-session-load: $* ($rounds rounds each), $(i386_emulated && echo emulated ||

@@ -78,13 +78,11 @@ starts=${starts:-100}
 
 # The run's own namespaces (harness/namespaces.sh): nothing it starts outlives it, and with
 # --emulated a binfmt_misc of its own where qemu-i386 is registered.
-if [ -z "${START_RATE_NAMESPACE:-}" ]; then
-    # shellcheck source=harness/namespaces.sh
-    source harness/namespaces.sh
-    in_namespaces=(run_in_namespaces)
-    [ $emulated = no ] || in_namespaces+=(--emulated)
-    START_RATE_NAMESPACE=1 "${in_namespaces[@]}" bash "$repo/bench/start_rate.sh" "$@"
-fi
+# shellcheck source=harness/namespaces.sh
+source harness/namespaces.sh
+in_namespaces=()
+[ $emulated = no ] || in_namespaces=(--emulated)
+run_again_in_namespaces "${in_namespaces[@]}" "$repo/bench/start_rate.sh" "$@"
 
 out=$repo/build/start-rate/$arch
 [ $emulated = no ] || out+=-emulated

@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Sourced by scripts/setup.sh, scripts/test.sh, .ci/run, harness/with_wine.sh,
+# Sourced by scripts/setup.sh, the commands that run in namespaces of their own (scripts/test.sh,
+# run.sh, release.sh, screenshots.sh, bench/bench.sh), .ci/run, harness/with_wine.sh,
 # harness/wine_session.sh and the benchmarks: the namespaces that a run or a session lives in,
 # and whether and how 32-bit x86 (i386) code runs under qemu-user. Each is here once; see
 # "Namespaces" and "Machines whose kernel cannot run i386 code" in docs/testing.md.
@@ -16,18 +17,40 @@
 #   run_in_namespaces [--emulated] COMMAND...
 #                       replaces this shell with COMMAND in PID and mount namespaces of its own
 #                       (unshare --pid --fork --kill-child --mount-proc), COMMAND their first
-#                       process: when it ends, however it ends, the kernel ends every process
-#                       left in them and their mounts go with them. A user namespace too
+#                       process: when it ends, however it ends, or when the process that started
+#                       this shell ends, the kernel ends every process left in them and their
+#                       mounts go with them. A user namespace too
 #                       (--user --map-root-user) for a user other than root, who may then mount,
 #                       and with --emulated, where i386 code then runs under qemu-user through a
 #                       binfmt_misc of that namespace's own even on a kernel that runs it itself;
 #                       nothing changes outside. Exports I386_EMULATED, decided before the new
 #                       /proc hides binfmt_misc, and WINE_SESSION_NAMESPACE=1 (the mount
-#                       namespace is the project's own; harness/wine_session.sh mounts in it).
+#                       namespace is the project's own; harness/wine_session.sh mounts in it):
+#                       this is the one place that sets it.
 #                       Returns 2, with a message, on an unknown option or no command; when the
 #                       namespaces cannot be made or the emulator not registered in them, the
 #                       shell ends with a message and a status other than 0.
-
+#   run_again_in_namespaces [--emulated] SCRIPT [ARGS...]
+#                       a script's way into namespaces of its own, called near its top with its
+#                       own path (absolute, or good from the folder it is in then) and words: the
+#                       first time, it runs `bash SCRIPT ARGS...` through run_in_namespaces, as
+#                       a child it waits for, and ends this shell with that run's status; in
+#                       that run, where NAMESPACES_AGAIN, the one guard, names SCRIPT, it unsets
+#                       the guard, so that no command started there takes it for its own, and
+#                       returns 0. A run inside that was interrupted (harness/cleanup.sh) ends
+#                       with 128 + the signal's number, since the namespace's first process
+#                       cannot be killed by it: this shell then says the interrupt, on its own
+#                       standard error, runs its own cleanups and ends as killed by that signal
+#                       (cleanup_interrupted), so that a calling shell stops too. unshare blocks
+#                       SIGINT and SIGTERM while it waits: a signal sent to this shell alone, not
+#                       to its process group, is handled once the run inside has ended. Sets
+#                       cleanup_said_outside inside. Returns 2 as run_in_namespaces does.
+#   namespaces_inside SCRIPT
+#                       whether this shell is SCRIPT's run inside the namespaces that
+#                       run_again_in_namespaces made, before that call: for the work a script
+#                       does outside first
+# Internal: namespaces_words, the one reading of both functions' words, which sets
+# namespaces_emulated and namespaces_command.
 namespaces_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 namespaces_binfmt=/proc/sys/fs/binfmt_misc
 
@@ -55,30 +78,82 @@ register_qemu_i386() {
     cat "$namespaces_dir/qemu_i386.binfmt" >"$namespaces_binfmt/register" || return 1
 }
 
-run_in_namespaces() {
-    local emulated=no namespaces=(--pid --fork --kill-child --mount-proc)
+# namespaces_words FUNCTION WORD...: the words of run_in_namespaces and run_again_in_namespaces,
+# read in one place: --emulated, then the command. Sets namespaces_emulated (yes or no) and
+# namespaces_command (the rest); returns 2, with FUNCTION's usage, on an unknown option or no
+# command.
+namespaces_words() {
+    local function=$1
+    shift
+    namespaces_emulated=no
     if [ "${1:-}" = --emulated ]; then
-        emulated=yes
+        namespaces_emulated=yes
         shift
     fi
     if [ $# -eq 0 ] || [[ $1 = -* ]]; then
-        echo "run_in_namespaces: usage: run_in_namespaces [--emulated] COMMAND..." \
-            "(got \"${1:-}\")" >&2
+        echo "$function: usage: $function [--emulated] COMMAND... (got \"${1:-}\")" >&2
         return 2
     fi
-    if [ "$(id -u)" != 0 ] || [ $emulated = yes ]; then
+    namespaces_command=("$@")
+}
+
+run_in_namespaces() {
+    local namespaces=(--pid --fork --kill-child --mount-proc) inside=() answer=no
+    namespaces_words run_in_namespaces "$@" || return 2
+    if [ "$(id -u)" != 0 ] || [ $namespaces_emulated = yes ]; then
         namespaces+=(--user --map-root-user)
     fi
-    if [ $emulated = yes ]; then
+    if [ $namespaces_emulated = yes ]; then
         # The registration is made inside, as the namespaces' first process, before COMMAND.
-        I386_EMULATED=yes WINE_SESSION_NAMESPACE=1 exec unshare "${namespaces[@]}" \
-            bash -c 'source "$0" && register_qemu_i386 && exec "$@"
+        inside=(bash -c 'source "$0" && register_qemu_i386 && exec "$@"
                 echo "namespaces: qemu-i386 could not be registered in the namespaces own" \
                     "binfmt_misc (Linux 6.7 or later)" >&2
-                exit 1' \
-            "$namespaces_dir/namespaces.sh" "$@"
+                exit 1' "$namespaces_dir/namespaces.sh")
+        answer=yes
+    elif i386_emulated; then
+        answer=yes
     fi
-    local answer=no
-    i386_emulated && answer=yes
-    I386_EMULATED=$answer WINE_SESSION_NAMESPACE=1 exec unshare "${namespaces[@]}" "$@"
+    # unshare ends, and its namespaces with it, when the process that started it does, even by
+    # SIGKILL (ctest's timeout), which it would otherwise outlive.
+    I386_EMULATED=$answer WINE_SESSION_NAMESPACE=1 exec setpriv --pdeathsig KILL \
+        unshare "${namespaces[@]}" "${inside[@]}" "${namespaces_command[@]}"
+}
+
+namespaces_inside() {
+    [ "${NAMESPACES_AGAIN:-}" = "$1" ]
+}
+
+run_again_in_namespaces() {
+    local status=0 signal='' 
+    namespaces_words run_again_in_namespaces "$@" || return 2
+    if namespaces_inside "${namespaces_command[0]}"; then
+        unset NAMESPACES_AGAIN
+        # Said outside, on the caller's standard error: a trap runs with the redirections of
+        # the command it interrupted, which may send what it says to a command's log.
+        cleanup_said_outside=$BASHPID
+        return 0
+    fi
+    if ! declare -F cleanup_killed >/dev/null; then
+        # shellcheck source=harness/cleanup.sh
+        source "$namespaces_dir/cleanup.sh"
+    fi
+    # An interrupt is the run inside's to handle: here it is only noted, and said once unshare,
+    # which blocks it, has ended with that run.
+    trap 'signal=INT' INT
+    trap 'signal=TERM' TERM
+    local options=()
+    [ $namespaces_emulated = no ] || options=(--emulated)
+    (
+        export NAMESPACES_AGAIN=${namespaces_command[0]}
+        run_in_namespaces "${options[@]}" bash "${namespaces_command[@]}"
+    ) || status=$?
+    trap - INT TERM
+    # The run inside, the namespace's first process, ends with 128 + the signal's number for a
+    # signal it could not be killed by.
+    case $status in
+    130) signal=${signal:-INT} ;;
+    143) signal=${signal:-TERM} ;;
+    esac
+    [ -z "$signal" ] || cleanup_interrupted "$signal"
+    exit "$status"
 }

@@ -15,8 +15,10 @@
 set -uo pipefail
 # shellcheck source=harness/closing_lines.sh
 source "$(dirname "${BASH_SOURCE[0]}")/closing_lines.sh"
+# shellcheck source=harness/cleanup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+cleanup_add rm -f "$output"
 export WINEDEBUG=${WINEDEBUG:--all},err+all
 # A line of Wine's debug output: thread (and process) number, then its class.
 wine_debug_line='^([0-9a-f]+:)+(err|fixme|warn|trace):'

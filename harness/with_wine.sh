@@ -9,12 +9,12 @@
 #   --shared  the command runs in the session that the test run keeps for its architecture
 #             (WINE_SESSION_SHARED names the folder of its ARCH.env), when there is one: for the
 #             GoogleTest programs, which take turns in it and look only at windows they made
-# A session of its own runs in PID and mount namespaces of its own (run_in_namespaces,
-# harness/namespaces.sh), whose first process is this script: when it ends, however it ends
-# (ctest's timeout kills it with SIGKILL), the kernel ends every process of the session, the
-# detached wineserver and Wine's services included, and the prefix's mounts go with the
-# namespace. Its last line says how much CPU time the session's processes took: as the
-# namespace's first process it reaps them all.
+# A session of its own runs in PID and mount namespaces of its own (run_again_in_namespaces,
+# harness/namespaces.sh), whose first process is this script, run again: when it ends, however
+# it ends (ctest's timeout kills it with SIGKILL, and unshare with it), the kernel ends every
+# process of the session, the detached wineserver and Wine's services included, and the prefix's
+# mounts go with the namespace. Its last line says how much CPU time the session's processes
+# took: as the namespace's first process it reaps them all.
 # It ends with the command's exit status. A session that does not start is made anew once; when
 # that one does not start either, the command never runs and this script fails. Every session
 # gives llvmpipe one thread, and one whose 32-bit code is emulated runs a quarter of the soaks'
@@ -66,10 +66,7 @@ if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] &&
     exec "$@"
 fi
 
-if [ -z "${WITH_WINE_NAMESPACE:-}" ]; then
-    WITH_WINE_NAMESPACE=1 run_in_namespaces bash "$0" "${options[@]}" -- "$@"
-fi
-unset WITH_WINE_NAMESPACE
+run_again_in_namespaces "$(cd "$(dirname "$0")" && pwd)/with_wine.sh" "${options[@]}" -- "$@"
 wine_session_begin --xvfb "${options[@]}"
 status=0
 "$@" || status=$?

@@ -33,8 +33,10 @@ git rev-parse --is-inside-work-tree >/dev/null 2>&1 || {
     exit 1
 }
 
+# shellcheck source=harness/cleanup.sh
+source harness/cleanup.sh
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+cleanup_add rm -rf "$tmp"
 # Clang's intermediate objects go there too.
 export TMPDIR=$tmp
 

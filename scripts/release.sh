@@ -9,8 +9,14 @@
 # It builds in the presets' trees (build/win32, build/win64), so that after scripts/test.sh it
 # packs the very executables the tests ran.
 #   scripts/release.sh [-h|--help]
+# After the set-up, it builds in PID and mount namespaces of its own (harness/namespaces.sh): on
+# SIGINT or SIGTERM to its process group (Ctrl-C) it says that it was interrupted, ends its
+# builds, removes its staging folder, and ends as killed by that signal (harness/cleanup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=harness/cleanup.sh
+source harness/cleanup.sh
+cleanup_signals release
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh
 usage="usage: scripts/release.sh"
@@ -23,7 +29,10 @@ for word in "$@"; do
     *) command_unknown "$usage" release "$word" ;;
     esac
 done
-scripts/setup.sh >&2
+# shellcheck source=harness/namespaces.sh
+source harness/namespaces.sh
+namespaces_inside "$PWD/scripts/release.sh" || scripts/setup.sh >&2
+run_again_in_namespaces "$PWD/scripts/release.sh" "$@"
 
 for arch in win32 win64; do
     echo "release: building the $arch programs" >&2
@@ -35,7 +44,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.tx
 [ -n "$version" ] || { echo "release: no project version" >&2; exit 1; }
 
 stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+cleanup_add rm -rf "$stage"
 files=(README.txt win32/ruvane.exe win32/tarvex1.exe win64/ruvane.exe win64/tarvex1.exe)
 for arch in win32 win64; do
     mkdir "$stage/$arch"

@@ -17,8 +17,15 @@
 # it with 1. RUN_WAIT_SECONDS, a whole number above 0, sets how long each wait lasts in place of
 # the minute, for a slow machine or for the tests; RUN_PROGRAM_EXE runs another .exe in the
 # program's place, for the tests.
+# After the set-up, the command runs in PID and mount namespaces of its own
+# (harness/namespaces.sh): on SIGINT or SIGTERM to its process group (Ctrl-C) it says that it was
+# interrupted, ends the build, the program and the session, and ends as killed by that signal
+# (harness/cleanup.sh); nothing it started is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=harness/cleanup.sh
+source harness/cleanup.sh
+cleanup_signals run
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh
 usage="usage: scripts/run.sh [tarvex1|ruvane] [SECONDS] [--arch win32|win64]"
@@ -28,7 +35,7 @@ a display, on a virtual one for SECONDS (default 5), then saves a screenshot. En
 program's exit code. Each wait for the program gives up after a minute, or after
 RUN_WAIT_SECONDS.
   --arch win32|win64   the 32-bit build (the default) or the 64-bit one"
-arch=win32 program='' seconds=''
+arch=win32 program='' seconds='' words=("$@")
 while [ $# -gt 0 ]; do
     case $1 in
     -h | --help) command_help "$help" ;;
@@ -65,13 +72,20 @@ case $program in
 tarvex1) title="Tarvex" ;;
 ruvane) title="Robot Ruvane" ;;
 esac
-echo "run: checking the packages this needs"
-scripts/setup.sh
+# shellcheck source=harness/namespaces.sh
+source harness/namespaces.sh
+if ! namespaces_inside "$PWD/scripts/run.sh"; then
+    echo "run: checking the packages this needs"
+    scripts/setup.sh
+fi
+run_again_in_namespaces "$PWD/scripts/run.sh" "${words[@]}"
 echo "run: building $program for $arch"
 log=build/run-build-$arch.log
 mkdir -p build
-# A tree configured once is only built: its build reconfigures when a CMakeLists changes.
-if ! { { [ -f "build/$arch/CMakeCache.txt" ] || cmake --preset "$arch"; } &&
+# A tree configured once is only built: its build reconfigures when a CMakeLists changes. One
+# whose configuration was interrupted before it wrote its Makefile is configured again.
+if ! { { [ -f "build/$arch/CMakeCache.txt" ] && [ -f "build/$arch/Makefile" ] ||
+    cmake --preset "$arch"; } &&
     cmake --build --preset "$arch" -j "$(nproc)" --target "$program" launcher; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1

@@ -4,8 +4,14 @@
 #   scripts/screenshots.sh [win64|win32] [-h|--help]
 # 64-bit by default: on machines that cannot run i386 code, 32-bit Wine and llvmpipe run under
 # qemu, too slow for an even frame rate; both builds draw the same pixels.
+# After the set-up, it runs in PID and mount namespaces of its own (harness/namespaces.sh): on
+# SIGINT or SIGTERM to its process group (Ctrl-C) it says that it was interrupted, ends its build,
+# the programs and the session, and ends as killed by that signal (harness/cleanup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=harness/cleanup.sh
+source harness/cleanup.sh
+cleanup_signals screenshots
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh
 usage="usage: scripts/screenshots.sh [win64|win32]"
@@ -26,7 +32,10 @@ for word in "$@"; do
 done
 arch=${arch:-win64}
 build=build/shots-$arch
-scripts/setup.sh
+# shellcheck source=harness/namespaces.sh
+source harness/namespaces.sh
+namespaces_inside "$PWD/scripts/screenshots.sh" || scripts/setup.sh
+run_again_in_namespaces "$PWD/scripts/screenshots.sh" "$@"
 cmake --preset "$arch" -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tarvex1 ruvane launcher
 export WINE_SESSION_ARCH=$arch
@@ -38,16 +47,11 @@ out=$PWD/docs/screenshots
 mkdir -p "$out"
 frames=$(mktemp -d)
 screen=$(mktemp -d)
-
-stop() {
-    wine_session_stop
-    rm -rf "$frames" "$screen"
-}
+cleanup_add rm -rf "$frames" "$screen"
 # The animations' frames are copies of Xvfb's framebuffer, which it keeps in a file: a copy takes
 # milliseconds where an import takes a tenth of a second or, on a busy machine, half a second.
 # The framebuffer holds the pointer too, unless there is none; a small screen keeps each copy small.
 wine_session_start --xvfb --xvfb-args "-screen 0 640x560x24 -fbdir $screen -nocursor"
-trap stop EXIT # in place of the session's own
 # The end-to-end helpers' folder for their own screenshots and the programs' output, removed with
 # the frames.
 E2E_SHOTS=$frames source tests/e2e/e2e_lib.sh

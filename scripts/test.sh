@@ -17,7 +17,10 @@
 # Everything after the set-up runs in PID and mount namespaces of the run's own: when the run
 # ends, however it ends, the kernel ends every process it started, Wine's detached servers
 # included, and the prefixes of its sessions, which live in a tmpfs of that mount namespace,
-# go with it.
+# go with it. On SIGINT or SIGTERM to its process group (Ctrl-C), it says that it was
+# interrupted, asks every process of the run to end, builds and sessions included, so that a
+# half-built object is removed by make rather than left for the next run, and ends as killed by
+# that signal (harness/cleanup.sh); the namespaces' end takes whatever is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 logs=$PWD/build/test-logs
@@ -40,8 +43,14 @@ done
 
 # shellcheck source=harness/test_run.sh
 source harness/test_run.sh
+# shellcheck source=harness/cleanup.sh
+source harness/cleanup.sh
+cleanup_signals test
+# shellcheck source=harness/namespaces.sh
+source harness/namespaces.sh
 
-if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
+in_namespaces=()
+if ! namespaces_inside "$PWD/scripts/test.sh"; then
     rm -rf "$logs"
     mkdir -p "$logs"
     export TEST_T0=$EPOCHREALTIME TEST_BUSY0
@@ -54,28 +63,23 @@ if [ -z "${TEST_RUN_NAMESPACE:-}" ]; then
     stage setup show_as_it_comes scripts/setup.sh "${setup_options[@]}"
     # Whether 32-bit code runs under qemu-user is decided here, and carried into the run's
     # namespaces (harness/namespaces.sh), whose /proc has no binfmt_misc.
-    # shellcheck source=harness/namespaces.sh
-    source harness/namespaces.sh
     # The Windows pool's jobs: one per CPU where i386 code is emulated, since an entry is then
     # bound by the CPU; else half as many again, since most entries spend most of their time
     # waiting for their programs, and one job per CPU left a third of the CPUs idle.
-    in_namespaces=(run_in_namespaces)
     jobs=$(nproc)
     if [ $emulated = yes ]; then
         kind="i386 code under qemu-user (--emulated)"
-        in_namespaces+=(--emulated)
+        in_namespaces=(--emulated)
     elif i386_emulated; then
         kind="i386 code under qemu-user (the kernel cannot run it)"
     else
         kind="i386 code run by the kernel itself"
         jobs=$((jobs * 3 / 2))
     fi
-    TEST_RUN_NAMESPACE=1 TEST_KIND="$kind on $(nproc) CPUs" TEST_JOBS=$jobs \
-        "${in_namespaces[@]}" bash "$0" "$@"
+    TEST_KIND="$kind on $(nproc) CPUs"
+    export TEST_KIND TEST_JOBS=$jobs
 fi
-
-# Wine sessions may mount their prefixes here: the mount namespace is the run's own.
-export WINE_SESSION_NAMESPACE=1
+run_again_in_namespaces "${in_namespaces[@]}" "$PWD/scripts/test.sh" "$@"
 echo "test: on $TEST_KIND; the Windows pool runs $TEST_JOBS entries at once"
 
 # Each stage's own status, as this command sees it: the processes of the stages that run in the

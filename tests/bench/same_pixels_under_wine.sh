@@ -22,8 +22,10 @@ for pair in "$@"; do
     [ -f "${pair#*=}" ] || command_refuse "$usage" "same_pixels_under_wine: no file ${pair#*=}"
 done
 
+# shellcheck source=harness/cleanup.sh
+source "$here/../../harness/cleanup.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup_add rm -rf "$work"
 : >"$work/figures"
 for pair in "$@"; do
     name=${pair%%=*}

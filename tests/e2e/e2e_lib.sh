@@ -23,21 +23,20 @@
 # qemu alike, and well under the 600 s that ctest gives a whole entry.
 e2e_wait_limit=120
 
+e2e_lib_dir=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=harness/cleanup.sh
+source "$e2e_lib_dir/../../harness/cleanup.sh"
+
 # The scratch folder, e2e_shots: screenshots, the launched programs' output. E2E_SHOTS names one
-# that the caller keeps and removes; else one is made here and removed on exit, after what the
-# EXIT trap in place does, which it is added to.
+# that the caller keeps and removes; else one is made here and removed on exit, among the
+# shell's cleanups (harness/cleanup.sh).
 if [ -n "${E2E_SHOTS:-}" ]; then
     e2e_shots=$E2E_SHOTS
 else
     e2e_shots=$(mktemp -d)
-    e2e_exit_trap=()
-    eval "e2e_exit_trap=($(trap -p EXIT))"
-    # shellcheck disable=SC2064 # the folder's name is fixed now
-    trap -- "${e2e_exit_trap[2]:+${e2e_exit_trap[2]}; }rm -rf '$e2e_shots'" EXIT
-    unset e2e_exit_trap
+    cleanup_add rm -rf "$e2e_shots"
 fi
 
-e2e_lib_dir=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=harness/wait.sh
 source "$e2e_lib_dir/../../harness/wait.sh"
 # shellcheck source=harness/closing_lines.sh

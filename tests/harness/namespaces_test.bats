@@ -4,7 +4,10 @@
 # a call without a command; i386_emulated follows I386_EMULATED where it is set; and with
 # --emulated, the entry of harness/qemu_i386.binfmt sends i386 programs, and only those, to its
 # interpreter (here a stand-in in its place), and an entry that cannot be registered ends the
-# call before its command.
+# call before its command. run_again_in_namespaces runs the script again inside, where the guard
+# is gone, and carries the run's status out; interrupted, the run inside ends everything it
+# started and runs its cleanups, and the script outside says so once and ends as killed by the
+# signal.
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
@@ -18,6 +21,30 @@ in_namespaces() {
 
 teardown() {
     pkill -f -- "left-behind-$BATS_TEST_NUMBER-$$" || true
+}
+
+
+# group_ended PID: whether the process PID has ended (or is a zombie that only its parent's wait
+# keeps); else the whole group it leads is killed once the caller's wait gives up.
+group_ended() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ] && return 0
+    echo "process $1 runs"
+    return 1
+}
+
+# wait_group PID WHAT: waits, 120 s at most, for the group that PID leads to end; kills it and
+# fails, saying so, when it does not. Sets called to PID's status.
+wait_group() {
+    called=0
+    if ! wait_until 120 "$2" group_ended "$1"; then
+        kill -KILL -- "-$1" 2>/dev/null || true
+        wait "$1" || true
+        return 1
+    fi
+    wait "$1" || called=$?
 }
 
 @test "the command's exit status is the call's" {
@@ -87,4 +114,58 @@ teardown() {
     assert_output --partial "usage: run_in_namespaces [--emulated] COMMAND..."
     in_namespaces --bogus true
     assert_failure 2
+}
+
+# again_script: a script that runs itself again in the namespaces, as the commands do, and there
+# runs its first word after starting a process left behind (in the background, where a group's
+# SIGINT misses it) and adding a cleanup; prints its path.
+again_script() {
+    local harness=$BATS_TEST_DIRNAME/../../harness
+    cat >"$BATS_TEST_TMPDIR/again.sh" <<EOF
+source '$harness/cleanup.sh'
+cleanup_signals again
+source '$harness/namespaces.sh'
+run_again_in_namespaces "\$0" "\$@"
+echo "inside: pid \$\$, guard \${NAMESPACES_AGAIN:-unset}"
+(exec -a left-behind-$BATS_TEST_NUMBER-$$ sleep 600) </dev/null >/dev/null 2>&1 &
+cleanup_add echo cleaned
+eval "\$1"
+EOF
+    echo "$BATS_TEST_TMPDIR/again.sh"
+}
+
+@test "run_again_in_namespaces: the run inside is the namespace's first, its status the script's" {
+    run bash "$(again_script)" 'exit 7'
+    assert_failure 7
+    assert_line "inside: pid 1, guard unset"
+    assert_line cleaned
+    run pgrep -f -- "left-behind-$BATS_TEST_NUMBER-$$"
+    assert_failure
+}
+
+@test "run_again_in_namespaces: SIGINT and SIGTERM end everything, said once, and kill the script" {
+    source "$BATS_TEST_DIRNAME/../../harness/wait.sh"
+    local row signal code out=$BATS_TEST_TMPDIR/out caller called script
+    script=$(again_script)
+    # signal | what the calling shell sees: it stops on SIGINT, and waits out a SIGTERM
+    for row in "INT 130" "TERM 143"; do
+        read -r signal code <<<"$row"
+        env --default-signal=INT,TERM setsid bash -c 'trap "echo caller: SIGTERM" TERM
+            bash "$0" "echo ready; sleep 600"; echo "after: $?"' "$script" >"$out" 2>&1 &
+        caller=$!
+        wait_until 60 "the script's ready line" grep -q '^ready$' "$out"
+        kill -s "$signal" -- "-$caller"
+        wait_group "$caller" "the end of the script after SIG$signal"
+        run cat "$out"
+        assert_equal "$(grep -c "^again: interrupted by SIG$signal\$" "$out")" 1
+        assert_line cleaned
+        if [ "$signal" = INT ]; then
+            assert_equal "$called" 130
+            refute_line --partial after
+        else
+            assert_line "after: $code"
+        fi
+        run pgrep -f -- "left-behind-$BATS_TEST_NUMBER-$$"
+        assert_failure
+    done
 }

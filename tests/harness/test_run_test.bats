@@ -52,6 +52,30 @@ host_passed='100% tests passed, 0 tests failed out of 5'
 checks_passed='8 passed, 0 failed'
 checks_one_failed='7 passed, 1 failed'
 
+
+# group_ended PID: whether the process PID has ended (or is a zombie that only its parent's wait
+# keeps); else the whole group it leads is killed once the caller's wait gives up.
+group_ended() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ] && return 0
+    echo "process $1 runs"
+    return 1
+}
+
+# wait_group PID WHAT: waits, 120 s at most, for the group that PID leads to end; kills it and
+# fails, saying so, when it does not. Sets called to PID's status.
+wait_group() {
+    called=0
+    if ! wait_until 120 "$2" group_ended "$1"; then
+        kill -KILL -- "-$1" 2>/dev/null || true
+        wait "$1" || true
+        return 1
+    fi
+    wait "$1" || called=$?
+}
+
 @test "busy_ticks: the user, nice, system, irq and softirq ticks; not idle, iowait or steal" {
     # user nice system idle iowait irq softirq steal guest guest_nice
     printf 'cpu  1000 200 300 40000 5000 6 7 80000 0 0\ncpu0 1 1 1 1 1 1 1 1 0 0\n' \
@@ -304,6 +328,11 @@ EOF_SESSION
     stand_in "$tree/bin/cmake" <<EOF_CMAKE
 #!/usr/bin/env bash
 $failing
+# A build that goes on until it is ended, once it has said so in BLOCKED.
+if [ "\$*" = "--preset \${BLOCKING:-}" ]; then
+    touch "\$BLOCKED"
+    exec -a "blocked-build-\$2-\$BLOCKED" sleep 600
+fi
 ! failing "build-\$2" || { echo "cmake: \$2 does not build"; exit 1; }
 EOF_CMAKE
     stand_in "$tree/bin/ctest" <<EOF_CTEST
@@ -326,7 +355,7 @@ EOF_UNSHARE
 # failing, as a run of its own even inside a real run's namespace.
 test_command() {
     local tree=$BATS_TEST_TMPDIR/tree
-    run env -u TEST_RUN_NAMESPACE -u TEST_KIND -u WINE_SESSION_SHARED FAILING="$1" \
+    run env -u NAMESPACES_AGAIN -u TEST_KIND -u WINE_SESSION_SHARED FAILING="$1" \
         PATH="$tree/bin:$PATH" bash "$tree/scripts/test.sh" 3>&-
 }
 
@@ -421,4 +450,37 @@ a_command_tree() {
     command_tree count-made-to-pass
     test_command ""
     assert_success
+}
+
+@test "test.sh: interrupted while it builds, it says so, ends as killed, and leaves no process" {
+    source "$root/harness/wait.sh"
+    command_tree
+    # The real namespaces, whose end takes the build that never ends.
+    rm "$BATS_TEST_TMPDIR/tree/bin/unshare"
+    local row signal code out=$BATS_TEST_TMPDIR/out caller called blocked
+    # signal | what the calling shell sees: it stops on SIGINT, and waits out a SIGTERM
+    for row in "INT 130" "TERM 143"; do
+        read -r signal code <<<"$row"
+        blocked=$BATS_TEST_TMPDIR/blocked-$signal
+        env -u NAMESPACES_AGAIN -u TEST_KIND -u WINE_SESSION_SHARED BLOCKING=win64 \
+            BLOCKED="$blocked" PATH="$BATS_TEST_TMPDIR/tree/bin:$PATH" \
+            env --default-signal=INT,TERM setsid bash -c 'trap "echo caller: SIGTERM" TERM
+                bash "$0"; echo "after: $?"' "$BATS_TEST_TMPDIR/tree/scripts/test.sh" \
+            >"$out" 2>&1 3>&- &
+        caller=$!
+        wait_until 120 "the win64 build's start" test -e "$blocked"
+        kill -s "$signal" -- "-$caller"
+        wait_group "$caller" "the end of scripts/test.sh after SIG$signal"
+        run cat "$out"
+        assert_line "test: interrupted by SIG$signal"
+        refute_line --regexp '^test: [0-9]+ passed'
+        if [ "$signal" = INT ]; then
+            assert_equal "$called" 130
+            refute_line --partial after
+        else
+            assert_line "after: $code"
+        fi
+        run pgrep -f -- "blocked-build-win64-$blocked"
+        assert_failure
+    done
 }

@@ -46,8 +46,10 @@ if [ "${1:-}" = --unpacked ]; then
     exit
 fi
 
+# shellcheck source=harness/cleanup.sh
+source "$root/harness/cleanup.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup_add rm -rf "$work"
 mkdir "$work/shots"
 # shellcheck source=tests/e2e/e2e_lib.sh
 E2E_SHOTS=$work/shots source "$root/tests/e2e/e2e_lib.sh"

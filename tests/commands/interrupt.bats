@@ -1,0 +1,102 @@
+#!/usr/bin/env bats
+# scripts/run.sh interrupted as a user interrupts it, on one architecture (RUN_TEST_ARCH): once
+# its program runs without a display, SIGINT (win32) or SIGTERM (win64) goes to its process
+# group, as Ctrl-C or a kill of the group sends it. The command must say that it was
+# interrupted, end as killed by that signal, so that a calling shell stops on SIGINT and sees
+# 143 for SIGTERM, leave no process of the run behind (Xvfb, Wine's programs and servers), and
+# leave its tree fit for the next run, which must run the program and end with 0.
+# The command runs in a tree of its own, as in run_no_window.bats: links to the repository's
+# files, the build trees among them, and a build/ of its own for what a run writes.
+bats_require_minimum_version 1.5.0
+bats_load_library bats-support
+bats_load_library bats-assert
+
+setup() {
+    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
+    tree=$BATS_TEST_TMPDIR/tree
+    mkdir -p "$tree/build/wine"
+    local entry
+    for entry in "$root"/* "$root"/.[!.]*; do
+        [ "$(basename "$entry")" = build ] || ln -s "$entry" "$tree/"
+    done
+    ln -s "$root/build/$RUN_TEST_ARCH" "$tree/build/"
+    source "$root/harness/wine_session.sh"
+    for entry in base settings; do
+        wine_session_copy "$root/build/wine/$RUN_TEST_ARCH-$entry" \
+            "$tree/build/wine/$RUN_TEST_ARCH-$entry"
+    done
+    # Every process of the run inherits it: what is left of the run is found by it.
+    marker=INTERRUPT_TEST_RUN=$BATS_TEST_TMPDIR
+}
+
+teardown() {
+    [ -z "${caller:-}" ] || kill -KILL -- "-$caller" 2>/dev/null || true
+}
+
+# no_process_of_the_run: whether no process holds the marker in its environment; says which do.
+no_process_of_the_run() {
+    local left
+    left=$(grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3 | tr '\n' ' ')
+    [ -z "$left" ] || { echo "processes of the run: $left"; return 1; }
+}
+
+# program_runs: whether the program runs under Wine in the tree's prefix.
+program_runs() {
+    local proc
+    for proc in $(grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3); do
+        grep -qsa 'tarvex1\.exe' "/proc/$proc/cmdline" && return 0
+    done
+    echo "no tarvex1.exe of the run runs"
+    return 1
+}
+
+# ended PID: whether the process has ended, or is a zombie only its parent's wait keeps.
+ended() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ] || { echo "process $1 runs"; return 1; }
+}
+
+@test "interrupted while its program runs, it says so, ends as killed, and leaves nothing" {
+    local signal code out=$BATS_TEST_TMPDIR/out called=0
+    case $RUN_TEST_ARCH in
+    win32) signal=INT code=130 ;;
+    win64) signal=TERM code=143 ;;
+    esac
+    # A calling shell that goes on after the command unless it stops, and waits out a SIGTERM;
+    # both in a group of their own with the signals' default actions.
+    env -u DISPLAY -u WINE_SESSION_ROOT "$marker" env --default-signal=INT,TERM setsid \
+        bash -c 'trap "echo caller: SIGTERM" TERM
+            "$0" "$@"; echo "after: $?"' "$tree/scripts/run.sh" --arch "$RUN_TEST_ARCH" \
+        tarvex1 600 >"$out" 2>&1 3>&- &
+    caller=$!
+    if ! wait_until 300 "the program's start" program_runs; then
+        cat "$out"
+        return 1
+    fi
+    kill -s "$signal" -- "-$caller"
+    if ! wait_until 120 "the end of scripts/run.sh after SIG$signal" ended "$caller"; then
+        cat "$out"
+        return 1
+    fi
+    wait "$caller" || called=$?
+    caller=''
+    run cat "$out"
+    assert_line "run: interrupted by SIG$signal"
+    refute_line --partial "exited with code"
+    if [ "$signal" = INT ]; then
+        assert_equal "$called" 130
+        refute_line --partial after
+    else
+        assert_line "after: $code"
+    fi
+    run no_process_of_the_run
+    assert_success
+
+    # The next run in the same tree.
+    run env -u DISPLAY -u WINE_SESSION_ROOT "$tree/scripts/run.sh" --arch "$RUN_TEST_ARCH" \
+        tarvex1 1
+    assert_success
+    assert_regex "${lines[-1]}" '^tarvex1 exited with code 0; screenshot: /'
+}
