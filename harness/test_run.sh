@@ -4,7 +4,8 @@
 # verdict counted from the logs alone (run_verdict). The stages' own exit statuses are the
 # other half of the verdict, which scripts/test.sh reads itself (docs/testing.md, "The
 # verdict"). TEST_T0 is when the run started ($EPOCHREALTIME), TEST_BUSY0 the machine's busy
-# ticks then and TEST_KIND the kind of machine.
+# ticks then and TEST_KIND the kind of machine. Sourced by .ci/run too, for the one reader of a
+# whole run's closing line from outside (run_closing_line_passed).
 # shellcheck disable=SC2154 # logs: the folder that the sourcing script names
 # shellcheck source=harness/wait.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
@@ -159,4 +160,21 @@ run_verdict() {
     done
     echo "test: $passed passed, $failed failed"
     [ "$failed" = 0 ] && [ "$stages_failed" = 0 ] && [ "$passed" -gt 0 ]
+}
+
+# run_closing_line_passed OUTPUT: whether OUTPUT, what a run of scripts/test.sh printed, has a
+# closing line that passed: the last line "test: N passed, M failed" (run_verdict's), with M 0
+# and N above 0. When it has not, says so, with the line, on standard output. The run's own
+# status is the caller's to check: this is the other half, read from outside the command.
+run_closing_line_passed() {
+    local line
+    line=$(grep -E '^test: [0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1) || true
+    if [ -z "$line" ]; then
+        echo "no closing line \"test: N passed, M failed\""
+        return 1
+    fi
+    if ! [[ $line =~ ^test:\ ([1-9][0-9]*)\ passed,\ 0\ failed$ ]]; then
+        echo "the closing line counts a failure, or no test passed: $line"
+        return 1
+    fi
 }
