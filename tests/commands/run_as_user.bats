@@ -1,14 +1,17 @@
 #!/usr/bin/env bats
 # scripts/run.sh as a user who is not root (nobody), on a machine with every package installed:
-# the set-up asks for nothing, the up-to-date build tree is only read, the user's prefixes are
-# booted for them, and the program runs, is pictured and ends with 0, as for root.
+# the set-up asks for nothing, the up-to-date build tree is only read, and the program runs in
+# the user's own prefix, is pictured and ends with 0, as for root.
 # The user runs the command in a tree of their own, as run_no_window.bats does: links to the
 # repository's files, the build tree among them (root's, which the user may read and not
 # write), and a build/ of the user's for what a run writes (its build log, its run folder, its
-# screenshot and its prefixes: Wine takes a prefix only from its owner, and a session's copy of
-# one hard-links its DLLs, which the kernel allows only for files the user owns). Where the
-# user cannot read the repository, the tree holds copies of its files instead, and the command
-# then builds the program in the user's own build tree.
+# screenshot and its prefixes). Wine takes a prefix only from its owner, and the kernel lets a
+# user hard-link only files of their own: the test run's booted prefixes are copied as a
+# session copies them, their DLLs hard links that stay root's and that Wine only reads,
+# everything else the user's, and so is the session's prefix made from them, since the user's
+# own copy could not link root's DLLs. (Booting a prefix as the user works too, and costs a
+# prefix's boot.) Where the user cannot read the repository, the tree holds copies of its files
+# instead, and the command then builds the program in the user's own build tree.
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
@@ -21,7 +24,7 @@ setup() {
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     tree=$BATS_TEST_TMPDIR/tree
     home=$BATS_TEST_TMPDIR/home
-    mkdir -p "$tree/build" "$home/tmp"
+    mkdir -p "$tree/build/wine" "$home/tmp"
     # The user reaches the test's folders.
     local folder=$BATS_TEST_TMPDIR
     while [ "$folder" != / ] && [ "$folder" != "$(dirname "$BATS_RUN_TMPDIR")" ]; do
@@ -38,7 +41,16 @@ setup() {
         esac
     done
     [ $linked = no ] || ln -s "$root/build/$RUN_TEST_ARCH" "$tree/build/"
-    chown -R -h "$user_id:$user_id" "$tree" "$home"
+    local prefixes=$tree/build/wine
+    source "$root/harness/wine_session.sh"
+    for entry in base settings; do
+        wine_session_copy "$root/build/wine/$RUN_TEST_ARCH-$entry" \
+            "$prefixes/$RUN_TEST_ARCH-$entry"
+    done
+    wine_session_copy "$prefixes/$RUN_TEST_ARCH-settings" "$prefixes/$RUN_TEST_ARCH"
+    # Everything but the hard links, which are the test run's prefixes' files too.
+    find "$tree" "$home" ! \( -type f -links +1 \) -exec chown -h "$user_id:$user_id" {} +
+    touch "$BATS_TEST_TMPDIR/before"
 }
 
 @test "scripts/run.sh as a user who is not root: the program runs and is pictured, 0" {
@@ -50,6 +62,6 @@ setup() {
     assert_line "tarvex1 exited with code 0; screenshot: $shot"
     assert [ -s "$shot" ]
     # What the run wrote is the user's, in the user's tree.
-    run find "$shot" "$tree/build/run" "$tree/build/wine" ! -user "$user_id" -print -quit
+    run find "$tree/build/" -newer "$BATS_TEST_TMPDIR/before" ! -user "$user_id" -print -quit
     assert_output ""
 }
