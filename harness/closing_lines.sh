@@ -6,10 +6,11 @@
 # has ended, read by harness/run_gtest.sh and tests/e2e/programs.sh. A line written under Wine
 # may end in CR LF. Sourced by those files; reads and sets no global, and prints nothing but
 # its answer.
-#   closing_count LOG   "P F" when LOG's last line is "P passed, F failed"; nothing when it is
-#                       not, or LOG cannot be read. Only the last line: a count with anything
-#                       after it, such as the shell's "Killed", is not the line its run closed
-#                       with, and counts for nothing
+#   closing_count LOG   "P F" when LOG's last line is "P passed, F failed", or that after one
+#                       word and a colon (the test command's "test: P passed, F failed");
+#                       nothing when it is not, or LOG cannot be read. Only the last line: a
+#                       count with anything after it, such as the shell's "Killed", is not the
+#                       line its run closed with, and counts for nothing
 #   launcher_exit LOG   N, from the last line "launcher: exit N" of LOG; nothing when there is
 #                       none. The last such line, not the last line: Wine may write after it
 #                       (the wineserver kills a process that takes long to end)
@@ -19,8 +20,8 @@ closing_count() {
     [ -r "$1" ] || return 0
     last=$(tail -n 1 -- "$1")
     last=${last%$'\r'}
-    [[ $last =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]] || return 0
-    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+    [[ $last =~ ^([A-Za-z0-9_.-]+:\ )?([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]] || return 0
+    echo "${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
 }
 
 launcher_exit() {

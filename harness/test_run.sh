@@ -15,6 +15,9 @@
 #                          the run started, and TEST_KIND, the kind of machine
 #   run_verdict            "test: N passed, M failed" counted from the logs; fails unless all
 #                          passed
+#   run_closing_line_passed OUTPUT
+#                          whether a whole run's OUTPUT closes with a count that passed: the
+#                          one reader of it from outside, for .ci/run
 # stage_wait_limit is set here; a caller may lower it (the harness's own tests do).
 # shellcheck disable=SC2154 # logs: the folder that the sourcing script names
 # shellcheck source=harness/wait.sh
@@ -174,4 +177,22 @@ run_verdict() {
     done
     echo "test: $passed passed, $failed failed"
     [ "$failed" = 0 ] && [ "$stages_failed" = 0 ] && [ "$passed" -gt 0 ]
+}
+
+# run_closing_line_passed OUTPUT: whether OUTPUT, what a run of scripts/test.sh printed, has a
+# closing line that passed: the last line "test: N passed, M failed" (run_verdict's), with M 0
+# and N above 0. When it has not, says so, with the line, on standard output. The run's own
+# status is the caller's to check: this is the other half, read from outside the command.
+run_closing_line_passed() {
+    local counts passed failed
+    counts=$(closing_count "$1")
+    if [ -z "$counts" ]; then
+        echo "no closing line \"test: N passed, M failed\""
+        return 1
+    fi
+    read -r passed failed <<<"$counts"
+    if [ "$failed" != 0 ] || [ "$passed" = 0 ]; then
+        echo "the closing line counts a failure, or no test passed: $passed passed, $failed failed"
+        return 1
+    fi
 }

@@ -7,6 +7,12 @@
 # Safe to run again; says what it does, a line per step. Its words are checked before anything
 # is installed:
 #   scripts/setup.sh [--emulator] [-h|--help]
+# What is missing is decided first, as any user, and root is asked for only when something is:
+# a user other than root then runs the set-up again through sudo, or, where there is no sudo, is
+# told what is missing and the command to run as root, and it ends with 1. Nothing missing ends
+# it with 0 for anyone. A Ctrl-C or SIGTERM while a package install runs lets that install
+# finish (it runs in a session of its own, out of the reach of the terminal's signals), says so,
+# begins nothing more and then ends the set-up as killed by that signal.
 set -euo pipefail
 # shellcheck source=harness/command_line.sh
 source "$(dirname "$0")/../harness/command_line.sh"
@@ -24,10 +30,6 @@ for word in "$@"; do
     esac
 done
 
-if [ "$(id -u)" -ne 0 ]; then
-    exec sudo --preserve-env=CI "$0" "$@"
-fi
-export DEBIAN_FRONTEND=noninteractive
 
 packages=(cmake make g++ libgl-dev googletest libgtest-dev
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
@@ -65,21 +67,6 @@ not_installed() { # not_installed PACKAGE...: prints those that are not installe
             echo "$package"
     done
 }
-
-mapfile -t missing < <(not_installed "${packages[@]}")
-mapfile -t missing_tools < <(not_installed "${tools[@]}")
-if [ ${#missing[@]} -gt 0 ] || [ ${#missing_tools[@]} -gt 0 ]; then
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    echo "setup: reading the package lists"
-    apt-get update -qq
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-    install_packages "${#missing[@]} packages (compilers, Wine, OpenGL, X tools)" "${missing[@]}"
-fi
-if [ ${#missing_tools[@]} -gt 0 ]; then
-    install_packages "${#missing_tools[@]} packages for the checks" --no-install-recommends \
-        "${missing_tools[@]}"
-fi
 
 # The machine's own source entry for its release, as "URIs|Signed-By", from deb822 files or
 # from one-line entries in sources.list.
@@ -120,7 +107,7 @@ release_source() {
 # binaries run through qemu-user instead; Wine needs qemu 8 or later, which the release has in
 # its backports, taken from the same mirror and keyring as the machine's own entry.
 install_emulator() {
-    qemu-i386 --version 2>/dev/null | grep -qE 'version ([89]|[1-9][0-9])\.' && return
+    emulator_missing || return 0
     echo "setup: installing the qemu-user emulator for i386 code"
     local codename source
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -139,13 +126,106 @@ install_emulator() {
     install_packages "qemu-user" -t "$codename-backports" qemu-user-static
 }
 
+emulator_missing() { # emulator_missing: whether qemu-user 8 or later is not installed
+    ! qemu-i386 --version 2>/dev/null | grep -qE 'version ([89]|[1-9][0-9])\.'
+}
+
+# The steps that install run in a bash of their own, started in a session of its own.
+export -f install_packages release_source install_emulator emulator_missing
+
+# installing COMMAND...: runs COMMAND, an install step, in a session of its own (setsid), where
+# neither the terminal's Ctrl-C nor a signal to the set-up's process group reaches it or the
+# package tools it starts, so that an install once begun always finishes. A SIGINT or SIGTERM
+# to the set-up meanwhile is said at once; once the step has ended the set-up ends as killed by
+# that signal, and begins nothing more.
+installing() {
+    local status
+    setsid --wait bash -euo pipefail -c '"$@"' installing "$@" &
+    installing_pid=$!
+    while :; do
+        status=0
+        wait "$installing_pid" || status=$?
+        # A signal that this shell traps ends the wait while the step still runs.
+        [ "$status" -gt 128 ] && kill -0 "$installing_pid" 2>/dev/null || break
+    done
+    installing_pid=''
+    [ -z "$interrupted" ] || interrupted_end
+    return "$status"
+}
+
+# interrupted_by SIGNAL: the set-up's handler of SIGNAL: ends the set-up at once, unless a step
+# is installing, which it then lets finish.
+interrupted_by() {
+    interrupted=$1
+    [ -n "$installing_pid" ] || interrupted_end
+    echo "setup: interrupted; letting the package install finish" >&2
+}
+
+# interrupted_end: ends the set-up as killed by the signal it got, so that a shell that called
+# it stops too (130 or 143 to it, where an exit with that number would let a calling loop go on).
+interrupted_end() {
+    trap - "$interrupted"
+    kill -s "$interrupted" "$$"
+}
+
 # shellcheck source=harness/namespaces.sh
 source "$(dirname "$0")/../harness/namespaces.sh"
+
+# What must be installed or registered, decided as any user, a line each for the message below.
+# Whether the kernel runs i386 code is known only once the packages are in, since i386's loader
+# comes with them: with packages missing, the run as root decides it after their install.
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t missing_tools < <(not_installed "${tools[@]}")
+needs=()
+[ ${#missing[@]} = 0 ] || needs+=("${#missing[@]} packages: ${missing[*]}")
+[ ${#missing_tools[@]} = 0 ] ||
+    needs+=("${#missing_tools[@]} packages for the checks: ${missing_tools[*]}")
+kernel_runs_i386=unknown
+if [ ${#missing[@]} = 0 ]; then
+    i386_runs && kernel_runs_i386=yes || kernel_runs_i386=no
+fi
+if { [ $kernel_runs_i386 = no ] || [ $emulator = yes ]; } && emulator_missing; then
+    needs+=("qemu-user 8 or later, from the release's backports, for i386 code")
+fi
+[ $kernel_runs_i386 != no ] ||
+    needs+=("qemu-i386's registration in binfmt_misc: this kernel cannot run i386 code")
+[ ${#needs[@]} -gt 0 ] || exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then
+        exec sudo --preserve-env=CI "$0" "$@"
+    fi
+    {
+        printf 'setup: missing: %s\n' "${needs[@]}"
+        echo "setup: there is no sudo here to install it; as root, run:" \
+            "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")${*:+ $*}"
+    } >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+interrupted='' installing_pid=''
+trap 'interrupted_by INT' INT
+trap 'interrupted_by TERM' TERM
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_tools[@]} -gt 0 ]; then
+    dpkg --print-foreign-architectures | grep -qx i386 || installing dpkg --add-architecture i386
+    echo "setup: reading the package lists"
+    installing apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    installing install_packages "${#missing[@]} packages (compilers, Wine, OpenGL, X tools)" \
+        "${missing[@]}"
+fi
+if [ ${#missing_tools[@]} -gt 0 ]; then
+    installing install_packages "${#missing_tools[@]} packages for the checks" \
+        --no-install-recommends "${missing_tools[@]}"
+fi
+
 if ! i386_runs; then
     echo "setup: this kernel cannot run i386 code; it runs under qemu-user"
-    install_emulator
+    installing install_emulator
     register_qemu_i386 || { echo "setup: qemu-i386 could not be registered" >&2; exit 1; }
     i386_runs || { echo "setup: i386 code does not run even under qemu-user" >&2; exit 1; }
 elif [ $emulator = yes ]; then
-    install_emulator
+    installing install_emulator
 fi
