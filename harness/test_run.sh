@@ -180,9 +180,10 @@ run_verdict() {
 }
 
 # run_closing_line_passed OUTPUT: whether OUTPUT, what a run of scripts/test.sh printed, has a
-# closing line that passed: the last line "test: N passed, M failed" (run_verdict's), with M 0
-# and N above 0. When it has not, says so, with the line, on standard output. The run's own
-# status is the caller's to check: this is the other half, read from outside the command.
+# closing line that passed: its last line "test: N passed, M failed" (run_verdict's, read by
+# closing_count), with M 0 and N above 0: a count with anything after it is none. When it has
+# not, says so, with the line, on standard output. The run's own status is the caller's to
+# check: this is the other half, read from outside the command.
 run_closing_line_passed() {
     local counts passed failed
     counts=$(closing_count "$1")
@@ -192,7 +193,7 @@ run_closing_line_passed() {
     fi
     read -r passed failed <<<"$counts"
     if [ "$failed" != 0 ] || [ "$passed" = 0 ]; then
-        echo "the closing line counts a failure, or no test passed: $passed passed, $failed failed"
+        echo "the closing line counts a failure, or no test passed: $(tail -n 1 -- "$1")"
         return 1
     fi
 }

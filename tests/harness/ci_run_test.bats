@@ -78,8 +78,8 @@ test passed:"
     ci_verdict 1 "$counts_a_failure test: 0 passed, 0 failed" 0 "test: 0 passed, 0 failed"
 }
 
-@test "a run that ends with 0, an earlier count passing and its last counting a failure: CI fails" {
-    ci_verdict 1 "$counts_a_failure test: 296 passed, 1 failed" \
+@test "a run that ends with 0, a count passing and then its last counting a failure, after which it went on: CI fails" {
+    ci_verdict 1 'ci: scripts/test.sh ended with 0, but no closing line "test: N passed, M failed"' \
         0 "test: 297 passed, 0 failed" "test: 296 passed, 1 failed" "test: all stages took 80 s"
 }
 
