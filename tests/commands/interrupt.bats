@@ -94,9 +94,10 @@ ended() {
     run no_process_of_the_run
     assert_success
 
-    # The next run in the same tree.
-    run env -u DISPLAY -u WINE_SESSION_ROOT "$tree/scripts/run.sh" --arch "$RUN_TEST_ARCH" \
-        tarvex1 1
+    # The next run in the same tree, its waits as long as the whole entry's guard allows: what
+    # is tested is that the tree works, not how fast the machine is.
+    run env -u DISPLAY -u WINE_SESSION_ROOT RUN_WAIT_SECONDS=240 "$tree/scripts/run.sh" \
+        --arch "$RUN_TEST_ARCH" tarvex1 1
     assert_success
     assert_regex "${lines[-1]}" '^tarvex1 exited with code 0; screenshot: /'
 }
