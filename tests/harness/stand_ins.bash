@@ -22,14 +22,15 @@
 #                             and its usage line, "usage: COMMAND ..." (the line usage, exactly,
 #                             when the test file sets it), on standard error and nothing on
 #                             standard output, ends with 2 and starts nothing
-# stand_ins_setup sets stand_ins and calls, which the others read; refused and started_nothing
-# set what bats's run sets.
+# stand_ins_setup sets stand_ins and calls, which the others read, and the repository's folder;
+# refused and started_nothing set what bats's run sets.
 
 bats_require_minimum_version 1.5.0
 
 stand_ins_setup() {
     stand_ins=$BATS_TEST_TMPDIR/bin
     calls=$BATS_TEST_TMPDIR/calls
+    _stand_ins_repository=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     mkdir -p "$stand_ins"
     : >"$calls"
 }
@@ -38,7 +39,8 @@ stand_in() {
     local path=$1
     shift
     [[ $path = */* ]] || path=$stand_ins/$path
-    mkdir -p "$(dirname "$path")"
+    # Builtins but for one chmod: a test file may make dozens of stand-ins for each case.
+    [ -d "${path%/*}" ] || mkdir -p "${path%/*}"
     if [ $# -eq 0 ]; then
         local given=()
         mapfile -t given
@@ -53,13 +55,13 @@ stand_in_exits() {
 }
 
 stand_in_recording() {
-    stand_in "$1" "echo \"$(basename "$1") \$*\" >>\"$calls\"" "exit ${2:-1}"
+    stand_in "$1" "echo \"${1##*/} \$*\" >>\"$calls\"" "exit ${2:-1}"
 }
 
 command_of() {
     local command=$1
     shift
-    PATH="$stand_ins:$PATH" "${commands_root:-$(cd "$BATS_TEST_DIRNAME/../.." && pwd)}/$command" "$@"
+    PATH="$stand_ins:$PATH" "${commands_root:-$_stand_ins_repository}/$command" "$@"
 }
 
 started_nothing() {
