@@ -97,8 +97,9 @@ figures_where() {
     assert_output "win32 3 tarvex1 checksum_square 242x223:9385facf"
 }
 
-# The test under Wine, with a stand-in for the loader: it prints the file it is given as the
-# executable, when that file is started the way the benchmark starts a breakdown of one frame.
+# The test under Wine, with a stand-in for the loader: given the launcher, it prints the file it
+# is given as the executable (by its Windows path), when that file is started the way the
+# benchmark starts a breakdown of one frame, then the launcher's line.
 
 # executables SQUARE_BASELINE_SUMS RUVANE_SUMS: four "executables" whose output the stand-in
 # prints: tarvex1's and the outlines baseline's sums as they should be, the square baseline's
@@ -117,9 +118,12 @@ executables() {
 
 under_wine() {
     local loader=$BATS_TEST_TMPDIR/loader
-    stand_in "$loader" '[ "$2 $3 $#" = "--breakdown 1 3" ] || exit 9' 'cat "$1"' \
+    stand_in "$loader" '#!/usr/bin/env bash' \
+        '[ "$1 $3 $4 $#" = "launcher.exe --breakdown 1 4" ] || exit 9' \
+        'exe=${2#Z:}' 'cat "${exe//\\//}"' \
+        '[ -z "${STAND_IN_CODE:-}" ] || echo "launcher: exit $STAND_IN_CODE"' \
         'exit "${STAND_IN_STATUS:-0}"'
-    WINE_SESSION_ARCH=win64 WINE_SESSION_LOADER=$loader \
+    WINE_SESSION_ARCH=win64 WINE_SESSION_LOADER=$loader E2E_LAUNCHER=launcher.exe \
         bash "$here/same_pixels_under_wine.sh" "$@"
 }
 
@@ -149,12 +153,16 @@ ruvane_sums='checksum_cylinder 392x354:32b13481\nchecksum_arm1 392x354:c368afdb\
     assert_line "bench: same pixels missing: arm2, win64 run 1: ruvane none, outlines_baseline 392x354:b717d475"
 }
 
-@test "under Wine: a process's status is shown, and only its sums judge it" {
+@test "under Wine: a run's exit code is the launcher's line, shown, and only its sums judge it" {
     # The wineserver may kill a process that takes long to end after its output (docs/testing.md).
+    # shellcheck disable=SC2046
+    STAND_IN_CODE=3 STAND_IN_STATUS=137 run under_wine $(executables "$square_sum" "$ruvane_sums")
+    assert_success
+    assert_line "same_pixels_under_wine: tarvex1 ended with code 3"
     # shellcheck disable=SC2046
     STAND_IN_STATUS=137 run under_wine $(executables "$square_sum" "$ruvane_sums")
     assert_success
-    assert_line "same_pixels_under_wine: tarvex1 ended with status 137"
+    assert_line "same_pixels_under_wine: tarvex1 ended with no exit code from the launcher (status 137)"
 }
 
 @test "under Wine: words that are no NAME=EXE of an existing file are refused before anything runs" {
@@ -165,4 +173,8 @@ ruvane_sums='checksum_cylinder 392x354:32b13481\nchecksum_arm1 392x354:c368afdb\
         run -2 under_wine $words
         assert_line --index 1 "usage: tests/bench/same_pixels_under_wine.sh NAME=EXE..."
     done
+    # shellcheck disable=SC2046
+    run -2 env -u E2E_LAUNCHER WINE_SESSION_ARCH=win64 bash "$here/same_pixels_under_wine.sh" \
+        $(executables "$square_sum" "$ruvane_sums")
+    assert_line --index 0 "same_pixels_under_wine: no launcher (E2E_LAUNCHER)"
 }
