@@ -1,6 +1,7 @@
 # shellcheck shell=bash
-# The benchmark's statistics, in awk, once: sourced by bench/bench.sh and bench/start_rate.sh,
-# which put stats_awk before the text of each awk program that needs them:
+# The benchmarks' statistics, in awk, once: sourced by bench/bench.sh, bench/start_rate.sh and
+# bench/test_command.sh, which put stats_awk before the text of each awk program that needs
+# them:
 #   awk "$stats_awk"'PROGRAM' FILE...
 #   median(list, n)  the median of list[1..n]: the middle one, or the mean of the two middle
 #                    ones; sorts list[1..n] in place, so that list[1] and list[n] are then the

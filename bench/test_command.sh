@@ -20,6 +20,8 @@ source harness/command_line.sh
 source harness/cleanup.sh
 # shellcheck source=harness/test_run.sh
 source harness/test_run.sh
+# shellcheck source=bench/stats.sh
+source bench/stats.sh
 
 usage="usage: bench/test_command.sh [--rounds N] [--repo DIR] [--no-accounting] OLD NEW"
 help="$usage
@@ -69,7 +71,7 @@ fi
 # measure LABEL COMMIT: one run of the command on a new clone of COMMIT; appends
 # "LABEL WALL CPU PROCESSES PASSED FAILED" to the figures.
 measure() {
-    local label=$1 commit=$2 clone=$work/clone busy0 busy1 t0 t1 processes=- closing
+    local label=$1 commit=$2 clone=$work/clone busy0 busy1 t0 t1 processes=- passed failed
     rm -rf "$clone"
     git clone -q --no-local "$repo" "$clone"
     git -C "$clone" checkout -q --detach "$commit"
@@ -87,11 +89,9 @@ measure() {
         # Each record of the kernel's acct_v3 format is 64 bytes.
         processes=$(($(stat -c %s "$work/acct") / 64))
     fi
-    closing=$(grep -E "^test: [0-9]+ passed, [0-9]+ failed" "$work/$label.log" | tail -n 1 || true)
-    [ -n "$closing" ] || closing="test: - passed, - failed"
-    read -r _ passed _ failed _ <<<"$closing"
+    read -r passed failed <<<"$(closing_count "$work/$label.log")" || true
     awk -v l="$label" -v t0="$t0" -v t1="$t1" -v b0="$busy0" -v b1="$busy1" -v p="$processes" \
-        -v ok="$passed" -v ko="$failed" \
+        -v ok="${passed:--}" -v ko="${failed:--}" \
         'BEGIN { printf "%s %.1f %.0f %s %s %s\n", l, t1 - t0, (b1 - b0) / 100, p, ok, ko }' |
         tee -a "$work/figures"
     rm -rf "$clone"
@@ -105,14 +105,7 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 # The medians of each commit's runs, and the new commit's over the old one's.
-awk '
-    function median(list, n,    i, j, t) {
-        for (i = 2; i <= n; i++)
-            for (j = i; j > 1 && list[j - 1] > list[j]; j--) {
-                t = list[j]; list[j] = list[j - 1]; list[j - 1] = t
-            }
-        return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
-    }
+awk "$stats_awk"'
     {
         side = substr($1, 1, 3); n[side]++
         for (f = 2; f <= 4; f++) figure[side, f, n[side]] = $f

@@ -26,7 +26,8 @@ setup() {
     ln -s "$source/bench/bench.sh" "$source/bench/same_pixels.sh" "$source/bench/stats.sh" \
         "$tree/bench/"
     ln -s "$source/bench/start_rate.sh" "$source/bench/shared_session_load.sh" "$tree/bench/"
-    ln -s "$source/harness/command_line.sh" "$source/harness/namespaces.sh" "$tree/harness/"
+    ln -s "$source/harness/command_line.sh" "$source/harness/namespaces.sh" \
+        "$source/harness/cleanup.sh" "$source/harness/wait.sh" "$tree/harness/"
     stand_in_recording "$tree/scripts/setup.sh"
     local name
     for name in unshare cmake ctest wine wine64 wineserver Xvfb xdotool taskset; do
