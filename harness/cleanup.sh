@@ -39,8 +39,8 @@
 # traps' shell in cleanup_trapped): a subshell that adds to it starts a list and traps of its
 # own and never runs its parent's, nor the trap that trap -p still shows there, which is its
 # parent's and does not run in it. A caller that sets an EXIT, INT or TERM trap of its own
-# afterwards replaces this one; no script of the project does. Internal: cleanup_traps and
-# cleanup_alone.
+# afterwards replaces this one; no script of the project does. Internal: _cleanup_traps and
+# _cleanup_alone.
 
 cleanup_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=harness/wait.sh
@@ -55,11 +55,11 @@ cleanup_name=${cleanup_name:-}
 
 cleanup_signals() {
     [ $# -eq 0 ] || cleanup_name=$1
-    cleanup_traps
+    _cleanup_traps
 }
 
-# cleanup_traps: this shell's SIGINT and SIGTERM traps.
-cleanup_traps() {
+# _cleanup_traps: this shell's SIGINT and SIGTERM traps.
+_cleanup_traps() {
     if [ -z "$cleanup_name" ]; then
         cleanup_name=${0##*/}
         cleanup_name=${cleanup_name%.sh}
@@ -83,7 +83,7 @@ cleanup_add() {
         fi
         trap cleanup_run EXIT
     fi
-    [ "$cleanup_trapped" = "$BASHPID" ] || cleanup_traps
+    [ "$cleanup_trapped" = "$BASHPID" ] || _cleanup_traps
     command=$(printf '%q ' "$@")
     command=${command% }
     for previous in "${cleanup_list[@]}"; do
@@ -115,7 +115,7 @@ cleanup_killed() {
     trap '' INT TERM
     if [ "$BASHPID" = 1 ]; then
         kill -TERM -1 2>/dev/null || true
-        wait_until 10 "the end of the namespace's other processes after SIG$1" cleanup_alone ||
+        wait_until 10 "the end of the namespace's other processes after SIG$1" _cleanup_alone ||
             true
     fi
     cleanup_run
@@ -124,9 +124,9 @@ cleanup_killed() {
     exit "$number"
 }
 
-# cleanup_alone: whether this shell, the first of its PID namespace, is the namespace's only
+# _cleanup_alone: whether this shell, the first of its PID namespace, is the namespace's only
 # process; says which others are left.
-cleanup_alone() {
+_cleanup_alone() {
     local proc others=() stat name state
     for proc in /proc/[0-9]*; do
         [ "$proc" != /proc/1 ] || continue

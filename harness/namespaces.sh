@@ -49,7 +49,7 @@
 #                       whether this shell is SCRIPT's run inside the namespaces that
 #                       run_again_in_namespaces made, before that call: for the work a script
 #                       does outside first
-# Internal: namespaces_words, the one reading of both functions' words, which sets
+# Internal: _namespaces_words, the one reading of both functions' words, which sets
 # namespaces_emulated and namespaces_command.
 namespaces_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 namespaces_binfmt=/proc/sys/fs/binfmt_misc
@@ -78,11 +78,11 @@ register_qemu_i386() {
     cat "$namespaces_dir/qemu_i386.binfmt" >"$namespaces_binfmt/register" || return 1
 }
 
-# namespaces_words FUNCTION WORD...: the words of run_in_namespaces and run_again_in_namespaces,
+# _namespaces_words FUNCTION WORD...: the words of run_in_namespaces and run_again_in_namespaces,
 # read in one place: --emulated, then the command. Sets namespaces_emulated (yes or no) and
 # namespaces_command (the rest); returns 2, with FUNCTION's usage, on an unknown option or no
 # command.
-namespaces_words() {
+_namespaces_words() {
     local function=$1
     shift
     namespaces_emulated=no
@@ -99,7 +99,7 @@ namespaces_words() {
 
 run_in_namespaces() {
     local namespaces=(--pid --fork --kill-child --mount-proc) inside=() answer=no
-    namespaces_words run_in_namespaces "$@" || return 2
+    _namespaces_words run_in_namespaces "$@" || return 2
     if [ "$(id -u)" != 0 ] || [ $namespaces_emulated = yes ]; then
         namespaces+=(--user --map-root-user)
     fi
@@ -125,7 +125,7 @@ namespaces_inside() {
 
 run_again_in_namespaces() {
     local status=0 signal='' 
-    namespaces_words run_again_in_namespaces "$@" || return 2
+    _namespaces_words run_again_in_namespaces "$@" || return 2
     if namespaces_inside "${namespaces_command[0]}"; then
         unset NAMESPACES_AGAIN
         # Said outside, on the caller's standard error: a trap runs with the redirections of
