@@ -140,7 +140,9 @@ export -f install_packages release_source install_emulator emulator_missing
 # that signal, and begins nothing more.
 installing() {
     local status
-    setsid --wait bash -euo pipefail -c '"$@"' installing "$@" &
+    # Its standard input is the set-up's, as for a step run in the foreground, not the empty
+    # file that a background command gets.
+    setsid --wait bash -euo pipefail -c '"$@"' installing "$@" <&0 &
     installing_pid=$!
     while :; do
         status=0
