@@ -40,28 +40,8 @@ interrupted() {
 }
 
 
-# group_ended PID: whether the process PID has ended (or is a zombie that only its parent's wait
-# keeps); else the whole group it leads is killed once the caller's wait gives up.
-group_ended() {
-    local stat
-    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
-    stat=${stat##*) }
-    [ "${stat%% *}" = Z ] && return 0
-    echo "process $1 runs"
-    return 1
-}
-
-# wait_group PID WHAT: waits, 120 s at most, for the group that PID leads to end; kills it and
-# fails, saying so, when it does not. Sets called to PID's status.
-wait_group() {
-    called=0
-    if ! wait_until 120 "$2" group_ended "$1"; then
-        kill -KILL -- "-$1" 2>/dev/null || true
-        wait "$1" || true
-        return 1
-    fi
-    wait "$1" || called=$?
-}
+# wait_group and group_ended, for the cases that interrupt a command.
+load process_groups
 
 @test "the commands run at exit, newest first, and each only once" {
     script 'cleanup_add echo first; cleanup_add echo "second one"; cleanup_add echo first
