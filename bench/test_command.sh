@@ -77,7 +77,7 @@ measure() {
     git -C "$clone" checkout -q --detach "$commit"
     if [ $accounting = yes ]; then
         : >"$work/acct"
-        accton "$work/acct"
+        accton "$work/acct" >/dev/null
     fi
     busy0=$(busy_ticks /proc/stat)
     t0=$EPOCHREALTIME
@@ -85,7 +85,7 @@ measure() {
     t1=$EPOCHREALTIME
     busy1=$(busy_ticks /proc/stat)
     if [ $accounting = yes ]; then
-        accton off
+        accton off >/dev/null
         # Each record of the kernel's acct_v3 format is 64 bytes.
         processes=$(($(stat -c %s "$work/acct") / 64))
     fi
