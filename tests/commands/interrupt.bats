@@ -5,26 +5,16 @@
 # interrupted, end as killed by that signal, so that a calling shell stops on SIGINT and sees
 # 143 for SIGTERM, leave no process of the run behind (Xvfb, Wine's programs and servers), and
 # leave its tree fit for the next run, which must run the program and end with 0.
-# The command runs in a tree of its own, as in run_no_window.bats: links to the repository's
+# The command runs in a tree of its own (command_tree.bash): links to the repository's
 # files, the build trees among them, and a build/ of its own for what a run writes.
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
+load command_tree
 
 setup() {
-    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     tree=$BATS_TEST_TMPDIR/tree
-    mkdir -p "$tree/build/wine"
-    local entry
-    for entry in "$root"/* "$root"/.[!.]*; do
-        [ "$(basename "$entry")" = build ] || ln -s "$entry" "$tree/"
-    done
-    ln -s "$root/build/$RUN_TEST_ARCH" "$tree/build/"
-    source "$root/harness/wine_session.sh"
-    for entry in base settings; do
-        wine_session_copy "$root/build/wine/$RUN_TEST_ARCH-$entry" \
-            "$tree/build/wine/$RUN_TEST_ARCH-$entry"
-    done
+    command_tree "$tree"
     # Every process of the run inherits it: what is left of the run is found by it.
     marker=INTERRUPT_TEST_RUN=$BATS_TEST_TMPDIR
 }

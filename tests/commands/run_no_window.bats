@@ -11,21 +11,11 @@
 bats_require_minimum_version 1.5.0
 bats_load_library bats-support
 bats_load_library bats-assert
+load command_tree
 
 setup() {
-    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     tree=$BATS_TEST_TMPDIR/tree
-    mkdir -p "$tree/build/wine"
-    local entry
-    for entry in "$root"/* "$root"/.[!.]*; do
-        [ "$(basename "$entry")" = build ] || ln -s "$entry" "$tree/"
-    done
-    ln -s "$root/build/$RUN_TEST_ARCH" "$tree/build/"
-    source "$root/harness/wine_session.sh"
-    for entry in base settings; do
-        wine_session_copy "$root/build/wine/$RUN_TEST_ARCH-$entry" \
-            "$tree/build/wine/$RUN_TEST_ARCH-$entry"
-    done
+    command_tree "$tree"
 }
 
 @test "a program that shows no window ends the command with 1, naming the window" {
