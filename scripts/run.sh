@@ -83,9 +83,10 @@ echo "run: building $program for $arch"
 log=build/run-build-$arch.log
 mkdir -p build
 # A tree configured once is only built: its build reconfigures when a CMakeLists changes. One
-# whose configuration was interrupted before it wrote its Makefile is configured again.
-if ! { { [ -f "build/$arch/CMakeCache.txt" ] && [ -f "build/$arch/Makefile" ] ||
-    cmake --preset "$arch"; } &&
+# whose configuration was interrupted before it wrote its build.ninja, or that another generator
+# made, is configured afresh.
+if ! { { [ -f "build/$arch/CMakeCache.txt" ] && [ -f "build/$arch/build.ninja" ] ||
+    cmake --preset "$arch" --fresh; } &&
     cmake --build --preset "$arch" -j "$(nproc)" --target "$program" launcher; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1

@@ -31,7 +31,7 @@ for word in "$@"; do
 done
 
 
-packages=(cmake make g++ libgl-dev googletest libgtest-dev
+packages=(cmake ninja-build g++ libgl-dev googletest libgtest-dev
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
           wine wine32:i386 wine64
