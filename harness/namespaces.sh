@@ -51,7 +51,13 @@
 #                       does outside first
 # Internal: _namespaces_words, the one reading of both functions' words, which sets
 # namespaces_emulated and namespaces_command.
-namespaces_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# This file's folder as an absolute path, without a fork: it is sourced at every start of an
+# entry, a session and a command.
+case ${BASH_SOURCE[0]} in
+/*) namespaces_dir=${BASH_SOURCE[0]%/*} ;;
+*/*) namespaces_dir=$PWD/${BASH_SOURCE[0]%/*} ;;
+*) namespaces_dir=$PWD ;;
+esac
 namespaces_binfmt=/proc/sys/fs/binfmt_misc
 
 i386_emulated() {

@@ -14,9 +14,9 @@
 # launcher's line says why.
 set -uo pipefail
 # shellcheck source=harness/closing_lines.sh
-source "$(dirname "${BASH_SOURCE[0]}")/closing_lines.sh"
+source "${BASH_SOURCE[0]%/*}/closing_lines.sh"
 # shellcheck source=harness/cleanup.sh
-source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
+source "${BASH_SOURCE[0]%/*}/cleanup.sh"
 output=$(mktemp)
 cleanup_add rm -f "$output"
 export WINEDEBUG=${WINEDEBUG:--all},err+all

@@ -5,6 +5,10 @@
 # else sleeps in a loop or blocks without a limit. Both say what did not happen in one form.
 #   wait_until LIMIT WHAT CONDITION [ARGS...]
 #   wait_within LIMIT WHAT PROGRAM [ARGS...]
+#   condition_output VARIABLE KEY
+#       sets VARIABLE to the path of a scratch file for a condition's output (wait_until's, and
+#       tests/e2e/checks.sh's check), one per KEY and shell, made once: a condition's output goes
+#       there without a temporary file of its own each time
 #
 # wait_until:
 # Runs CONDITION ARGS... in this shell (so that what it sets stays set) until it ends with 0, for
@@ -13,31 +17,68 @@
 # state that comes at once is seen at once, and a long wait costs a poll every half second.
 # When the condition never holds, prints on standard error "timeout: WHAT did not happen within
 # LIMIT s" and what the condition said the last time, indented, and fails with 1. It reads
-# TMPDIR, where the condition's output is kept, and sets no global; what the condition sets
-# stays set.
+# TMPDIR, where the condition's output is kept, and sets no global but its own (_wait_...);
+# what the condition sets stays set.
+#
+# A poll forks nothing of the wait's own: a process start costs milliseconds of CPU, more where
+# the machine emulates one, and the tests poll tens of thousands of times. The pause is a read
+# with a timeout on a pipe that nothing writes to (_wait_pause_fd), made once and shared with
+# subshells, which only read it; the condition's output goes to condition_output's file, one for
+# each wait inside a condition (_wait_depth), so that a nested wait never writes into another's.
+_wait_pause_fd=${_wait_pause_fd:-}
+_wait_depth=${_wait_depth:-0}
 
 wait_until() {
-    local limit=$1 what=$2 said deadline polls=0
+    local limit=$1 what=$2 deadline polls=0 said line
     shift 2
     if ! [[ $limit =~ ^[0-9]+$ ]] || [ $# -eq 0 ]; then
         echo "wait_until: usage: wait_until LIMIT WHAT CONDITION [ARGS...] (got \"$limit\")" >&2
         return 2
     fi
-    said=$(mktemp "${TMPDIR:-/tmp}/wait.XXXXXX")
+    condition_output said "wait_until.$_wait_depth" || return 1
     deadline=$((SECONDS + limit))
+    _wait_depth=$((_wait_depth + 1))
     until "$@" >"$said" 2>&1; do
         if [ $SECONDS -ge $deadline ]; then
+            _wait_depth=$((_wait_depth - 1))
             {
                 echo "timeout: $what did not happen within $limit s"
-                sed 's/^/    /' "$said"
+                while IFS= read -r line || [ -n "$line" ]; do
+                    echo "    $line"
+                done <"$said"
             } >&2
-            rm -f "$said"
             return 1
         fi
-        sleep "0.$((polls < 4 ? polls + 1 : 5))"
+        _wait_pause "0.$((polls < 4 ? polls + 1 : 5))"
         polls=$((polls + 1))
     done
-    rm -f "$said"
+    _wait_depth=$((_wait_depth - 1))
+}
+
+# condition_output VARIABLE KEY: the file is made once for each KEY in each shell (BASHPID),
+# its name removed at once and the file kept open on a descriptor of its own, named by its
+# /dev/fd path, which opens the same file again (and truncates it for >): it vanishes with the
+# shell, and a subshell, which makes its own, never writes into its parent's.
+declare -gA _wait_outputs
+condition_output() {
+    local key=$BASHPID.$2 file fd
+    if [ -z "${_wait_outputs[$key]:-}" ]; then
+        file=$(mktemp "${TMPDIR:-/tmp}/condition.XXXXXX") || return 1
+        exec {fd}<>"$file" || return 1
+        rm -f "$file"
+        _wait_outputs[$key]=$fd
+    fi
+    printf -v "$1" '/dev/fd/%s' "${_wait_outputs[$key]}"
+}
+
+# _wait_pause SECONDS: a pause without a process of its own.
+_wait_pause() {
+    if [ -z "$_wait_pause_fd" ] || ! [ -e "/dev/fd/$_wait_pause_fd" ]; then
+        local fifo
+        fifo=$(mktemp -u "${TMPDIR:-/tmp}/wait-pause.XXXXXX") && mkfifo "$fifo" &&
+            exec {_wait_pause_fd}<>"$fifo" && rm -f "$fifo" || { sleep "$1"; return; }
+    fi
+    read -r -t "$1" -u "$_wait_pause_fd" || true
 }
 
 # wait_within LIMIT WHAT PROGRAM [ARGS...]: runs the program, one call that blocks until what it

@@ -66,7 +66,13 @@
 # WINE_SESSION_SYSTEM32, WINEARCH, WINEDEBUG (-all unless set), WINEDLLOVERRIDES and, once
 # started, DISPLAY and WINEPREFIX; WINEPATH is unset.
 
-wine_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# This file's folder as an absolute path, without a fork: it is sourced at every start of an
+# entry, a session and a command.
+case ${BASH_SOURCE[0]} in
+/*) wine_session_dir=${BASH_SOURCE[0]%/*} ;;
+*/*) wine_session_dir=$PWD/${BASH_SOURCE[0]%/*} ;;
+*) wine_session_dir=$PWD ;;
+esac
 # shellcheck source=harness/wait.sh
 source "$wine_session_dir/wait.sh"
 # shellcheck source=harness/cleanup.sh
@@ -75,7 +81,7 @@ source "$wine_session_dir/cleanup.sh"
 source "$wine_session_dir/namespaces.sh"
 # shellcheck source=harness/command_line.sh
 source "$wine_session_dir/command_line.sh"
-wine_session_root=${WINE_SESSION_ROOT:-$(dirname "$wine_session_dir")/build/wine}
+wine_session_root=${WINE_SESSION_ROOT:-${wine_session_dir%/*}/build/wine}
 wine_session_xvfb_pid=${wine_session_xvfb_pid:-}
 wine_session_wm_pid=${wine_session_wm_pid:-}
 wine_session_hold_fd=${wine_session_hold_fd:-}
@@ -84,7 +90,10 @@ wine_session_explorers=()
 export WINE_SESSION_ARCH=${WINE_SESSION_ARCH:-win32}
 export WINEARCH=$WINE_SESSION_ARCH
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer, and no winemenubuilder, which every desktop's explorer starts to
+# put the prefix's programs into the host's menus: a Wine process more in every session (one of
+# the costliest under qemu-user) that writes outside the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 unset WINEPATH
 
 case "$WINE_SESSION_ARCH" in
@@ -268,17 +277,17 @@ _wine_session_desktop_up() {
 }
 
 # wine_session_copy FROM TO: a prefix of its own from a booted one. The PE and locale files are
-# hard links; the registry, the ini files and everything else Wine may write in place are copies.
+# hard links; the registry, the ini files and everything else Wine may write in place are copies,
+# made by one cp over the list rather than one cp a file.
 wine_session_copy() {
-    local tmp=$2.tmp-$$ file
+    local tmp=$2.tmp-$$
     rm -rf "$tmp"
     cp -a --link "$1" "$tmp" || return 1
-    while IFS= read -r -d '' file; do
-        cp -a --remove-destination "$1/${file#"$tmp"/}" "$file" || return 1
-    done < <(find "$tmp" -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' \
+    (cd "$1" && find . -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' \
         ! -iname '*.sys' ! -iname '*.ocx' ! -iname '*.acm' ! -iname '*.cpl' ! -iname '*.ttf' \
         ! -iname '*.tlb' ! -iname '*.ax' ! -iname '*.ds' ! -iname '*.msstyles' \
-        ! -iname '*.nls' ! -iname '*.vxd' ! -iname '*.com' ! -iname '*16' -print0)
+        ! -iname '*.nls' ! -iname '*.vxd' ! -iname '*.com' ! -iname '*16' -print0 |
+        xargs -0 -r cp -a --parents --remove-destination -t "$tmp") || return 1
     rm -rf "$2" || return 1
     mv "$tmp" "$2"
 }
@@ -349,6 +358,15 @@ _wine_session_wine_version() {
     dpkg-query -W -f '${Version}' wine 2>/dev/null || true
 }
 
+# _wine_session_booted_by_installed BASE: whether the prefix BASE was booted by the Wine that is
+# installed. Asked at every session's start, so dpkg is asked only when its record of the wine
+# package is newer than the prefix's boot: a shell test, where dpkg-query is a process.
+_wine_session_booted_by_installed() {
+    [ -f "$1/project-wine-version" ] || return 1
+    [ "$1/project-wine-version" -nt /var/lib/dpkg/info/wine.list ] && return 0
+    [ "$(cat "$1/project-wine-version")" = "$(_wine_session_wine_version)" ]
+}
+
 # Boots the base and settings prefixes of the architecture unless they are there, under a lock
 # that sessions starting side by side share; ten minutes at most for another's boot.
 wine_session_prepare() {
@@ -370,8 +388,8 @@ _wine_session_prepare_locked() {
     local base=$wine_session_root/$WINE_SESSION_ARCH-base
     local settings=$wine_session_root/$WINE_SESSION_ARCH-settings
     local version reg=$wine_session_dir/wine_settings.reg windows_path
-    version=$(_wine_session_wine_version)
-    if [ "$(cat "$base/project-wine-version" 2>/dev/null)" != "$version" ]; then
+    if ! _wine_session_booted_by_installed "$base"; then
+        version=$(_wine_session_wine_version)
         echo "wine_session: creating the $WINE_SESSION_ARCH Wine prefix $base (once)" >&2
         rm -rf "$base" "$settings" || return 1
         mkdir -p "$base" || return 1

@@ -21,13 +21,13 @@
 # rounds unless SOAK_FRACTION says otherwise.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/namespaces.sh"
+source "${0%/*}/namespaces.sh"
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/wine_session.sh"
+source "${0%/*}/wine_session.sh"
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/command_line.sh"
+source "${0%/*}/command_line.sh"
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/shared_session.sh"
+source "${0%/*}/shared_session.sh"
 usage="usage: harness/with_wine.sh [--shared] [SESSION-OPTION...] -- COMMAND..."
 help="$usage
 Runs COMMAND in a Wine session of its own, or with --shared in the test run's shared session
@@ -66,7 +66,7 @@ if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] &&
     exec "$@"
 fi
 
-run_again_in_namespaces "$(cd "$(dirname "$0")" && pwd)/with_wine.sh" "${options[@]}" -- "$@"
+run_again_in_namespaces "$namespaces_dir/with_wine.sh" "${options[@]}" -- "$@"
 wine_session_begin --xvfb "${options[@]}"
 status=0
 "$@" || status=$?

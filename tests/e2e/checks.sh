@@ -48,7 +48,7 @@ count_failure() {
 check() {
     local what=$1 condition=() report=() failed=0 line said trailing=no
     shift
-    said=$(mktemp "${TMPDIR:-/tmp}/check.XXXXXX")
+    condition_output said check || return 1
     [ $# -gt 0 ] || set -- --
     while [ $# -gt 0 ]; do
         condition=()
@@ -76,7 +76,6 @@ check() {
         fi
     done
     [ $trailing = no ] || { report+=("    no condition given after the last --"); failed=1; }
-    rm -f "$said"
     if [ $failed = 0 ]; then
         echo "ok: $what"
         _checks_tally 1 0

@@ -6,9 +6,9 @@
 # inside a session started with --desktop --window-manager, as ctest runs it.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/e2e_lib.sh"
+source "${0%/*}/e2e_lib.sh"
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/viewer_lib.sh"
+source "${0%/*}/viewer_lib.sh"
 exe=$1
 probe=$2
 probe_start "$probe"

@@ -7,7 +7,7 @@
 # starts it (every process under one wineserver must see the same display).
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/e2e_lib.sh"
+source "${0%/*}/e2e_lib.sh"
 kind=$1
 tarvex1=$2
 ruvane=$3

@@ -105,7 +105,7 @@ _programs_window_or_end() {
 # BEFORE nor owned by a process whose window launch has handed out already.
 _programs_unclaimed_window() {
     local window owner
-    for window in $(comm -13 <(echo "$2") <(shown_windows "$1")); do
+    for window in $(windows_not_in "$2" "$1"); do
         owner=$(window_pid "$window")
         [ -n "$owner" ] || continue
         [ -n "${_programs_claimed_owners[$owner]:-}" ] || { echo "$window"; return 0; }

@@ -5,9 +5,9 @@
 #   ruvane_e2e.sh path/to/ruvane.exe path/to/window_probe.exe
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/e2e_lib.sh"
+source "${0%/*}/e2e_lib.sh"
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/viewer_lib.sh"
+source "${0%/*}/viewer_lib.sh"
 exe=$1
 probe=$2
 probe_start "$probe"

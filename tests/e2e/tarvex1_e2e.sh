@@ -4,7 +4,7 @@
 #   tarvex1_e2e.sh path/to/tarvex1.exe
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/e2e_lib.sh"
+source "${0%/*}/e2e_lib.sh"
 exe=$1
 # Set by start_program and wait_exit: the launcher's pid, the window, the exit code.
 pid='' window='' status=''

@@ -3,7 +3,10 @@
 # Part of the end-to-end library (sourced by e2e_lib.sh): the X windows of the session's display,
 # found by their titles, awaited, measured and clicked, with xdotool, xprop and xwininfo. Waits
 # through wait_until within e2e_wait_limit; touches no window but the ones it is given.
-#   shown_windows [TITLE]     the ids of the shown windows (of that title), sorted, one a line
+#   shown_windows [TITLE]     the ids of the shown windows (of that title), in numeric order, one a
+#                             line
+#   windows_not_in BEFORE [TITLE]
+#                             those of them that are not among BEFORE's lines (shown_windows's)
 #   find_window TITLE         the id of a shown window of that title, once there is one
 #   new_window BEFORE         the id of the first shown window not in BEFORE, once there is one
 #   no_window TITLE, gone WINDOW
@@ -18,11 +21,39 @@
 # none sets a global. They use checks.sh's quoted and conditions.sh's conditions.
 
 # shown_windows [TITLE]: prints the ids of the shown X windows, of that title when one is given,
-# sorted; none is no failure, for the scripts that run with errexit.
+# in numeric order; none is no failure, for the scripts that run with errexit.
 shown_windows() {
-    local name=''
-    [ $# -eq 0 ] || name="^$1\$"
-    { xdotool search --onlyvisible --name "$name" 2>/dev/null || true; } | sort
+    local ids=()
+    _windows_shown ids "$@"
+    [ ${#ids[@]} -eq 0 ] || printf '%s\n' "${ids[@]}"
+}
+
+# _windows_shown ARRAY [TITLE]: the ids of the shown X windows (of that title) into ARRAY, in
+# numeric order. One process, xdotool's, and the order made in the shell: the waits poll it.
+_windows_shown() {
+    local -n _windows_ids=$1
+    local name='' i j id
+    [ $# -lt 2 ] || name="^$2\$"
+    mapfile -t _windows_ids < <(xdotool search --onlyvisible --name "$name" 2>/dev/null)
+    for ((i = 1; i < ${#_windows_ids[@]}; i++)); do
+        id=${_windows_ids[i]}
+        for ((j = i; j > 0 && _windows_ids[j - 1] > id; j--)); do
+            _windows_ids[j]=${_windows_ids[j - 1]}
+        done
+        _windows_ids[j]=$id
+    done
+}
+
+# windows_not_in BEFORE [TITLE]: prints the shown windows (of that title) that are not among
+# BEFORE's lines, as shown_windows prints them.
+windows_not_in() {
+    local ids=() id
+    local -A before=()
+    for id in $1; do before[$id]=1; done
+    _windows_shown ids "${@:2}"
+    for id in "${ids[@]}"; do
+        [ -n "${before[$id]:-}" ] || echo "$id"
+    done
 }
 
 # find_window TITLE: prints the id of a shown X window of that title, waiting up to
@@ -39,20 +70,16 @@ find_window() {
 # shown_windows prints them), waiting up to e2e_wait_limit for one.
 new_window() {
     local found=''
-    wait_until "$e2e_wait_limit" "a new window" _windows_first_of found _windows_not_in "$1" &&
+    wait_until "$e2e_wait_limit" "a new window" _windows_first_of found windows_not_in "$1" &&
         echo "$found"
-}
-
-# _windows_not_in BEFORE: the shown windows that are not in BEFORE.
-_windows_not_in() {
-    comm -13 <(echo "$1") <(shown_windows)
 }
 
 # _windows_first_of VARIABLE COMMAND...: sets VARIABLE to the first line that COMMAND prints;
 # holds when there is one.
 _windows_first_of() {
     local first_of_line
-    first_of_line=$("${@:2}" | head -n 1)
+    first_of_line=$("${@:2}") || true
+    first_of_line=${first_of_line%%$'\n'*}
     printf -v "$1" '%s' "$first_of_line"
     [ -n "$first_of_line" ] || { echo "none yet: $(quoted "${@:2}") printed nothing"; return 1; }
 }
@@ -66,11 +93,17 @@ no_window() { # no_window TITLE: whether no window of that title is shown
 
 gone() { # gone WINDOW: whether that X window, a window id, is not shown
     found_window "$1" || return 1
-    ! shown_windows | grep -qx "$1" || { echo "the window $1 is still shown"; return 1; }
+    local ids=() id
+    _windows_shown ids
+    for id in "${ids[@]}"; do
+        [ "$id" != "$1" ] || { echo "the window $1 is still shown"; return 1; }
+    done
 }
 
 window_pid() { # window_pid WINDOW: the Unix process that owns the X window, as Wine records it
-    xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p'
+    local property
+    property=$(xprop -id "$1" _NET_WM_PID 2>/dev/null) || return 0
+    [[ $property != *' = '* ]] || echo "${property##* = }"
 }
 
 # window_geometry WINDOW: prints "x y width height" of the X window, as xdotool gives it.

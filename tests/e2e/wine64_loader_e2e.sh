@@ -5,9 +5,9 @@
 #   wine64_loader_e2e.sh path/to/tarvex1.exe
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "$0")/e2e_lib.sh"
+source "${0%/*}/e2e_lib.sh"
 # shellcheck source=harness/wine_session.sh
-source "$(dirname "$0")/../../harness/wine_session.sh"
+source "${0%/*}/../../harness/wine_session.sh"
 # Set by start_program and wait_exit: the launcher's pid, the window, the exit code.
 pid='' window='' status=''
 # Where Wine maps the shared user data of every Windows process.

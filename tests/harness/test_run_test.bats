@@ -204,7 +204,8 @@ no_nul_byte() {
 # sourced_files ROOT FILE...: the files under ROOT that the FILEs (paths under ROOT) source, and
 # those that these source, and so on, each once, by their paths under ROOT, as a `source` line
 # names them: a path as it stands, the scripts running from ROOT; a path from $(dirname
-# "${BASH_SOURCE[0]}") or $(dirname "$0"), the sourcing file's folder; any other, the
+# "${BASH_SOURCE[0]}"), $(dirname "$0"), ${BASH_SOURCE[0]%/*} or ${0%/*}, the sourcing file's
+# folder; any other, the
 # "# shellcheck source=" line above it. A word that names no .sh or .bash file is a file written
 # at run time, no library. Fails, naming the line, on a library it cannot place or that is not
 # there.
@@ -232,6 +233,8 @@ sourced_files() {
                 [[ $word = *.sh || $word = *.bash ]] || continue
                 word=${word//'$(dirname ${BASH_SOURCE[0]})'/$folder}
                 word=${word//'$(dirname $0)'/$folder}
+                word=${word//'${BASH_SOURCE[0]%/*}'/$folder}
+                word=${word//'${0%/*}'/$folder}
                 path=$word
                 if [[ $path = *'$'* ]]; then
                     path=''
@@ -309,7 +312,7 @@ EOF_SESSION
 #!/usr/bin/env bash
 $failing
 # A build that goes on until it is ended, once it has said so in BLOCKED.
-if [ "\$*" = "--preset \${BLOCKING:-}" ]; then
+if [ "\$1 \$2" = "--preset \${BLOCKING:-}" ]; then
     touch "\$BLOCKED"
     exec -a "blocked-build-\$2-\$BLOCKED" sleep 600
 fi
