@@ -39,9 +39,9 @@ function(add_wine_test name)
     if(WINDOWS_ARCH STREQUAL win64 AND NOT arg_TURNS)
         math(EXPR arg_COST "${arg_COST} / 3")
     endif()
-    add_test(NAME ${WINDOWS_ARCH}.${name}
-             COMMAND ${arg_RUNNER} bash ${PROJECT_SOURCE_DIR}/harness/with_wine.sh --fresh ${arg_SESSION} --
-                     ${arg_COMMAND})
+    add_measured_test(${WINDOWS_ARCH}.${name}
+                      COMMAND ${arg_RUNNER} bash ${PROJECT_SOURCE_DIR}/harness/with_wine.sh --fresh ${arg_SESSION} --
+                              ${arg_COMMAND})
     set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
                          ENVIRONMENT "WINE_SESSION_ARCH=${WINDOWS_ARCH};E2E_LAUNCHER=$<TARGET_FILE:launcher>"
                          COST ${arg_COST})

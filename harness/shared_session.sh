@@ -9,8 +9,10 @@
 #   shared_session_serve ARCH ENV LOG STOP
 #       the server: a session of ARCH on an Xvfb display of its own over a fresh prefix, its
 #       output in LOG; writes ENV once it is up, or an empty ENV when it did not start; keeps it
-#       until a line comes through the pipe STOP, then stops it. For a subshell of its own: it
-#       loads the session library and exports the architecture.
+#       until a line comes through the pipe STOP, then closes LOG with the CPU time that the
+#       session's own processes had taken ("shared_session: ...": its wineserver, services,
+#       desktop and display; its entries' programs are theirs) and stops it. For a subshell of
+#       its own: it loads the session library and exports the architecture.
 #   shared_session_start ARCH FOLDER LOG
 #       the client's start: the server of ARCH's session in FOLDER in the background, its
 #       output in LOG; any env file and stop pipe of an earlier session there are replaced.
@@ -28,7 +30,13 @@
 #       whether FOLDER holds a session of ARCH that is up: then sources its env file, which
 #       sets and exports DISPLAY and WINEPREFIX in the caller (harness/with_wine.sh --shared).
 
-shared_session_dir=$(dirname "${BASH_SOURCE[0]}")
+# This file's folder as an absolute path, without a fork: it is sourced at every start of an
+# entry, a session and a command.
+case ${BASH_SOURCE[0]} in
+/*) shared_session_dir=${BASH_SOURCE[0]%/*} ;;
+*/*) shared_session_dir=$PWD/${BASH_SOURCE[0]%/*} ;;
+*) shared_session_dir=$PWD ;;
+esac
 # shellcheck source=harness/wait.sh
 source "$shared_session_dir/wait.sh"
 declare -gA shared_session_servers=() shared_session_logs=()
@@ -46,7 +54,23 @@ shared_session_serve() {
         : >"$2"
     fi
     read -r _ <"$4"
+    [ ! -s "$2" ] || _shared_session_cpu "$1" >>"$3"
     wine_session_stop
+}
+
+# _shared_session_cpu ARCH: says the CPU time of the session's processes that run now, theirs and
+# their ended children's: those with its prefix in their environment, and its Xvfb.
+_shared_session_cpu() {
+    local pid line fields ticks=0
+    for pid in $(wine_session_pids) $wine_session_xvfb_pid; do
+        read -r line 2>/dev/null <"/proc/$pid/stat" || continue
+        # The fields after the name, which may hold spaces: utime, stime, cutime and cstime
+        # are the 14th to 17th of the line, the 12th to 15th of these.
+        read -r -a fields <<<"${line##*) }"
+        ticks=$((ticks + fields[11] + fields[12] + fields[13] + fields[14]))
+    done
+    printf 'shared_session: the shared %s session took %d.%d s of CPU (its wineserver, services, desktop and display)\n' \
+        "$1" $((ticks / 100)) $((ticks % 100 / 10))
 }
 
 shared_session_start() {

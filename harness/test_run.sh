@@ -13,6 +13,10 @@
 #   busy_ticks STAT        the CPU time the whole machine has spent busy, in ticks
 #   stage_table            the stages' table; reads TEST_BUSY0, the machine's busy ticks when
 #                          the run started, and TEST_KIND, the kind of machine
+#   entry_table CTEST-LOG...
+#                          the ten entries whose processes took the most CPU, from ctest's
+#                          logs (LastTest.log) and the line harness/entry_cpu.sh closes each
+#                          entry's output with, and what the shared sessions took
 #   run_verdict            "test: N passed, M failed" counted from the logs; fails unless all
 #                          passed
 #   run_closing_line_passed OUTPUT
@@ -21,9 +25,9 @@
 # stage_wait_limit is set here; a caller may lower it (the harness's own tests do).
 # shellcheck disable=SC2154 # logs: the folder that the sourcing script names
 # shellcheck source=harness/wait.sh
-source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+source "${BASH_SOURCE[0]%/*}/wait.sh"
 # shellcheck source=harness/closing_lines.sh
-source "$(dirname "${BASH_SOURCE[0]}")/closing_lines.sh"
+source "${BASH_SOURCE[0]%/*}/closing_lines.sh"
 
 # How long `after` waits for a stage to end: a guard far above any build measured
 # (docs/testing.md, Figures), never what a run takes.
@@ -133,6 +137,52 @@ stage_table() {
         'BEGIN { printf "%.0f", (b - a) / 100 }')
     echo "test: all stages took $(_test_run_elapsed) s of wall time and $busy s of the machine's" \
         "CPU time, on $TEST_KIND"
+}
+
+# entry_table CTEST-LOG...: the ten entries of those ctest logs whose processes took the most CPU
+# time, with their wall time: the "entry_cpu: S s of CPU" line of each entry's output. An entry
+# that took turns in a shared session ("with_wine: in the test run's ...") is marked: its figure
+# is its own processes', its program's and its launcher's; the wineserver, desktop and display
+# that served it are the session's, whose figure its log's last line gives (session-ARCH.log in
+# logs, harness/shared_session.sh), shared among the entries that took turns in it. Entries
+# without the line (the host's GoogleTest cases, a few tenths of a second each) are counted.
+entry_table() {
+    local log session line
+    echo
+    echo "test: the costliest entries                   CPU     wall"
+    for log in "$@"; do
+        [ -r "$log" ] || continue
+        awk '
+            function flush() {
+                if (name != "" && cpu != "")
+                    printf "%s %s %s%s\n", cpu, wall, (shared ? "*" : ""), name
+                else if (name != "")
+                    unmeasured++
+                name = ""; cpu = ""; wall = "?"; shared = 0
+            }
+            /^[0-9]+\/[0-9]+ Test: / { flush(); name = $3 }
+            /^with_wine: in the test run.s / { shared = 1 }
+            /^entry_cpu: [0-9.]+ s of CPU/ { cpu = $2 }
+            /^Test time = / { wall = $4 }
+            END { flush(); if (unmeasured) printf "- %d unmeasured\n", unmeasured }
+        ' "$log"
+    done | sort -k1,1 -g -r | awk '
+        $1 == "-" { unmeasured += $2; next }
+        ++shown <= 10 {
+            printf "test:   %-38s %6.1f s %6.1f s\n", $3, $1, $2
+            if ($3 ~ /^\*/) starred = 1
+        }
+        END {
+            if (starred)
+                print "test:   * took turns in a shared session: its own processes only"
+            if (unmeasured)
+                printf "test:   and %d entries that say nothing of their CPU (the host'"'"'s GoogleTest cases)\n", unmeasured
+        }'
+    for session in "$logs"/session-*.log; do
+        [ -r "$session" ] || continue
+        line=$(tail -n 1 "$session")
+        [[ $line != shared_session:* ]] || echo "test:   ${line#shared_session: }"
+    done
 }
 
 # _test_run_counts_of LOG: "RAN FAILED", from the line that LOG's runner closed it with: ctest's

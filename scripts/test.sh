@@ -101,8 +101,12 @@ done
 stage static-checks nice -n 10 scripts/check.sh &
 stage_processes[static-checks]=$!
 
-build() { # build PRESET: configures and builds one preset's tree
-    cmake --preset "$1" && cmake --build --preset "$1" -j "$(nproc)"
+# build PRESET: configures and builds one preset's tree; afresh when it has no build.ninja (a
+# configuration that was interrupted, or a tree that another generator made).
+build() {
+    local fresh=()
+    [ -f "build/$1/build.ninja" ] || fresh=(--fresh)
+    cmake --preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j "$(nproc)"
 }
 
 # shellcheck source=harness/shared_session.sh
@@ -136,10 +140,12 @@ windows_tests() {
     return "$status"
 }
 
+# The host's entries side by side, one per CPU: its bats files, one after another, ended the run
+# after the Windows pool had.
 (
     renice -n 10 -p "$BASHPID" >/dev/null || true
     stage build-host build host &&
-        stage host-tests ctest --preset host --timeout 600 --no-tests=error
+        stage host-tests ctest --preset host -j "$(nproc)" --timeout 600 --no-tests=error
 ) &
 stage_processes[build-host/host-tests]=$!
 stage build-win64 build win64 &
@@ -153,6 +159,7 @@ for name in "${!stage_processes[@]}"; do
 done
 
 stage_table
+entry_table build/windows/Testing/Temporary/LastTest.log build/host/Testing/Temporary/LastTest.log
 [ ${#failed_stages[@]} = 0 ] ||
     echo "test: FAILED: stages that ended with a failure: ${failed_stages[*]}"
 # Two verdicts, each of which fails the run by itself: the count and the stages' statuses.
