@@ -31,7 +31,7 @@
 # interrupted, ends its builds and sessions, and ends as killed by that signal
 # (harness/cleanup.sh); nothing it started is left.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 # shellcheck source=harness/cleanup.sh
 source harness/cleanup.sh
 cleanup_signals bench

@@ -16,7 +16,7 @@
 # build/shared-session-load/<the time it started>/. Not part of the tests: how often a failure
 # shows depends on the machine and on what else it is doing.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 repo=$PWD
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh

@@ -34,7 +34,7 @@
 # ruvane launcher. Not part of the tests: the rates depend on the machine and on what else it is
 # doing.
 set -uo pipefail
-cd "$(dirname "$0")/.." || exit 1
+case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac || exit 1
 repo=$PWD
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh

@@ -13,7 +13,7 @@
 # the packages should be installed before the first round, or the first run pays for them.
 # Every clone and its build go when the benchmark ends; nothing is kept between runs.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh
 # shellcheck source=harness/cleanup.sh

@@ -62,7 +62,7 @@ shared_session_serve() {
 # their ended children's: those with its prefix in their environment, and its Xvfb.
 _shared_session_cpu() {
     local pid line fields ticks=0
-    for pid in $(wine_session_pids) $wine_session_xvfb_pid; do
+    for pid in $(wine_session_pids) ${wine_session_xvfb_pid:-}; do
         read -r line 2>/dev/null <"/proc/$pid/stat" || continue
         # The fields after the name, which may hold spaces: utime, stime, cutime and cstime
         # are the 14th to 17th of the line, the 12th to 15th of these.

@@ -12,7 +12,7 @@
 # passed by hand from the folder the posix GCC reports. Everything is built in a temporary
 # folder, never in a build tree.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 # shellcheck source=harness/command_line.sh
 source harness/command_line.sh
 usage="usage: scripts/check.sh"
@@ -90,7 +90,9 @@ check_shell() {
     local -A folders=()
     local script folder scripts_of status=0
     for script in "${scripts[@]}"; do
-        folders[$(dirname "$script")]+="$script"$'\n'
+        folder=.
+        [[ $script != */* ]] || folder=${script%/*}
+        folders[$folder]+="$script"$'\n'
     done
     for folder in "${!folders[@]}"; do
         mapfile -t scripts_of < <(printf '%s' "${folders[$folder]}")

@@ -13,7 +13,7 @@
 # SIGINT or SIGTERM to its process group (Ctrl-C) it says that it was interrupted, ends its
 # builds, removes its staging folder, and ends as killed by that signal (harness/cleanup.sh).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 # shellcheck source=harness/cleanup.sh
 source harness/cleanup.sh
 cleanup_signals release

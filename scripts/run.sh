@@ -22,7 +22,7 @@
 # interrupted, ends the build, the program and the session, and ends as killed by that signal
 # (harness/cleanup.sh); nothing it started is left.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 # shellcheck source=harness/cleanup.sh
 source harness/cleanup.sh
 cleanup_signals run

@@ -15,7 +15,7 @@
 # begins nothing more and then ends the set-up as killed by that signal.
 set -euo pipefail
 # shellcheck source=harness/command_line.sh
-source "$(dirname "$0")/../harness/command_line.sh"
+source "${0%/*}/../harness/command_line.sh"
 usage="usage: scripts/setup.sh [--emulator]"
 help="$usage
 Installs what building, running and testing the programs need on Debian 12 (as root, or
@@ -171,7 +171,7 @@ interrupted_end() {
 }
 
 # shellcheck source=harness/namespaces.sh
-source "$(dirname "$0")/../harness/namespaces.sh"
+source "${0%/*}/../harness/namespaces.sh"
 
 # What must be installed or registered, decided as any user, a line each for the message below.
 # Whether the kernel runs i386 code is known only once the packages are in, since i386's loader

@@ -22,7 +22,7 @@
 # half-built object is removed by make rather than left for the next run, and ends as killed by
 # that signal (harness/cleanup.sh); the namespaces' end takes whatever is left.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 logs=$PWD/build/test-logs
 
 # shellcheck source=harness/command_line.sh
@@ -102,11 +102,15 @@ stage static-checks nice -n 10 scripts/check.sh &
 stage_processes[static-checks]=$!
 
 # build PRESET: configures and builds one preset's tree; afresh when it has no build.ninja (a
-# configuration that was interrupted, or a tree that another generator made).
+# configuration that was interrupted, or a tree that another generator made). The three trees
+# build side by side, a third of the CPUs each: three builds of a job per CPU kept every CPU
+# waiting on two others, and a machine's CPU time grows with the CPUs it keeps busy at once
+# (docs/testing.md, Figures).
 build() {
     local fresh=()
     [ -f "build/$1/build.ninja" ] || fresh=(--fresh)
-    cmake --preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j "$(nproc)"
+    cmake --preset "$1" "${fresh[@]}" &&
+        cmake --build --preset "$1" -j "$(( ($(nproc) + 2) / 3 ))"
 }
 
 # shellcheck source=harness/shared_session.sh
@@ -140,12 +144,12 @@ windows_tests() {
     return "$status"
 }
 
-# The host's entries side by side, one per CPU: its bats files, one after another, ended the run
-# after the Windows pool had.
+# The host's entries two at a time: its bats files one after another ended the run after the
+# Windows pool had, and one per CPU took twice the CPU time of two at a time, beside the pool.
 (
     renice -n 10 -p "$BASHPID" >/dev/null || true
     stage build-host build host &&
-        stage host-tests ctest --preset host -j "$(nproc)" --timeout 600 --no-tests=error
+        stage host-tests ctest --preset host -j 2 --timeout 600 --no-tests=error
 ) &
 stage_processes[build-host/host-tests]=$!
 stage build-win64 build win64 &

@@ -12,8 +12,7 @@
 bats_require_minimum_version 1.5.0
 
 setup() {
-    bats_load_library bats-support
-    bats_load_library bats-assert
+    load ../harness/assertions
     # refused REASON bench/bench.sh WORD...: bench.sh given the words exits 2 with REASON and
     # the usage line on standard error, nothing on standard output, and nothing set up.
     load ../harness/stand_ins

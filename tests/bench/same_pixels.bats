@@ -8,8 +8,7 @@
 bats_require_minimum_version 1.5.0
 
 setup() {
-    bats_load_library bats-support
-    bats_load_library bats-assert
+    load ../harness/assertions
     load ../harness/stand_ins
     here=$BATS_TEST_DIRNAME
     agree=$here/figures_agree.txt

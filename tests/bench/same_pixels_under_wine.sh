@@ -11,7 +11,7 @@
 # outlines_baseline. Needs WINE_SESSION_ARCH and WINE_SESSION_LOADER (harness/wine_session.sh)
 # and E2E_LAUNCHER, the launcher's .exe.
 set -euo pipefail
-here=$(dirname "$0")
+here=${0%/*}
 # shellcheck source=harness/command_line.sh
 source "$here/../../harness/command_line.sh"
 # shellcheck source=bench/same_pixels.sh

@@ -7,8 +7,7 @@
 bats_require_minimum_version 1.5.0
 
 setup() {
-    bats_load_library bats-support
-    bats_load_library bats-assert
+    load ../harness/assertions
     command=$BATS_TEST_DIRNAME/../../bench/test_command.sh
     repo=$BATS_TEST_TMPDIR/repo
     runs=$BATS_TEST_TMPDIR/runs

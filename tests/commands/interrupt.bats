@@ -8,8 +8,7 @@
 # The command runs in a tree of its own (command_tree.bash): links to the repository's
 # files, the build trees among them, and a build/ of its own for what a run writes.
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load ../harness/assertions
 load command_tree
 
 setup() {

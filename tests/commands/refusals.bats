@@ -6,8 +6,7 @@
 # builds or runs is replaced by a stand-in that records its call, and none may be called.
 # shellcheck disable=SC2154 # stderr and stderr_lines, set by bats's run --separate-stderr
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load ../harness/assertions
 # command_of, refused (the words refused) and started_nothing, on the stand-ins of setup.
 load ../harness/stand_ins
 

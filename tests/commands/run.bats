@@ -6,8 +6,7 @@
 # status (RUN_EXIT_259_EXE): the command must say 259 and end with 1. The words are given in a
 # different order in each case.
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load ../harness/assertions
 
 setup_file() {
     export RUN_TEST_ROOT

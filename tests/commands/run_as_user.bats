@@ -13,8 +13,7 @@
 # prefix's boot.) Where the user cannot read the repository, the tree holds copies of its files
 # instead, and the command then builds the program in the user's own build tree.
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load ../harness/assertions
 
 # The user, and the words that start a program as that user.
 user_id=65534

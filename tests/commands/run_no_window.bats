@@ -9,8 +9,7 @@
 # among them, and a build/ of its own for what a run writes (its build log, its run folder and
 # its prefixes, copied from the test run's booted ones as a session copies a prefix).
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load ../harness/assertions
 load command_tree
 
 setup() {

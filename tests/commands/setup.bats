@@ -13,8 +13,7 @@
 #   bats tests/commands/setup.bats
 # shellcheck disable=SC2154 # stderr, set by bats's run --separate-stderr
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load ../harness/assertions
 
 setup_file() {
     # The machine's programs, every folder of the path in one, without sudo: a machine with no

@@ -5,8 +5,7 @@
 #   bats tests/harness/check_links_test.bats
 
 setup() {
-    bats_load_library bats-support
-    bats_load_library bats-assert
+    load assertions
     checker=$(cd "$BATS_TEST_DIRNAME/../../harness" && pwd)/check_links.sh
     pages=$BATS_TEST_TMPDIR
     mkdir "$pages/docs" "$pages/src"

@@ -7,8 +7,7 @@
 #   bats tests/harness/check_test.bats
 
 setup() {
-    bats_load_library bats-support
-    bats_load_library bats-assert
+    load assertions
     local root
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     tree=$BATS_TEST_TMPDIR/tree

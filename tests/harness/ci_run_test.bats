@@ -7,8 +7,7 @@
 # a first that passed.
 #   bats tests/harness/ci_run_test.bats
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load assertions
 
 setup() {
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)

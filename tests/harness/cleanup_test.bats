@@ -6,8 +6,7 @@
 # to its process group a script says that it was interrupted, runs its cleanups and ends as
 # killed by the signal, so that the shell that called it stops too.
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load assertions
 
 setup() {
     source "$BATS_TEST_DIRNAME/../../harness/wait.sh"

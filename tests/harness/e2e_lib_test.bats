@@ -13,8 +13,7 @@
 # shellcheck disable=SC2034 # the library's settings and the variables it names for results
 # shellcheck disable=SC2154 # stderr, set by bats's run --separate-stderr
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load assertions
 load stand_ins
 
 # The library, from a scratch folder of the test's own; its settings as e2e_lib.sh sets them.

@@ -9,8 +9,7 @@
 # started and runs its cleanups, and the script outside says so once and ends as killed by the
 # signal.
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load assertions
 load stand_ins
 
 # in_namespaces COMMAND...: run_in_namespaces COMMAND... in a new bash, under bats's run.

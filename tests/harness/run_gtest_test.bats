@@ -6,8 +6,7 @@
 #   bats tests/harness/run_gtest_test.bats
 
 setup() {
-    bats_load_library bats-support
-    bats_load_library bats-assert
+    load assertions
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
 }
 

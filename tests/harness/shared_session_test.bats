@@ -7,8 +7,7 @@
 # a second: what they wait for never comes, whatever the machine's speed.
 # shellcheck disable=SC2154 # stderr and stderr_lines, set by bats's run --separate-stderr
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load assertions
 
 setup() {
     local harness=$BATS_TEST_DIRNAME/../../harness
@@ -21,7 +20,7 @@ setup() {
     mkfifo "$BATS_TEST_TMPDIR/never"
     # The session library's begin and stop, as STAND_IN_BEGIN says: up, fails, hangs (in a read
     # that nothing ever answers, a builtin: no process of its own to outlive the test) or exits
-    # (the server with it).
+    # (the server with it); and its processes, this shell alone, whose CPU time the server says.
     cat >"$tree/wine_session.sh" <<EOF
 wine_session_begin() {
     echo "begin \$*" >>"$calls"
@@ -33,6 +32,7 @@ wine_session_begin() {
     esac
 }
 wine_session_stop() { echo "stop" >>"$calls"; }
+wine_session_pids() { echo "\$BASHPID"; }
 EOF
 }
 
@@ -73,6 +73,9 @@ the server has ended
 0 servers known"
     assert_equal "$stderr" ""
     called "begin --xvfb --fresh" stop
+    # Its log closes with what its processes took, before its stop.
+    assert_regex "$(tail -n 1 "$folder/log")" \
+        '^shared_session: the shared win64 session took [0-9]+\.[0-9] s of CPU \(its wineserver, services, desktop and display\)$'
 }
 
 @test "a session that did not start: an empty env file, which the client says with the log" {

@@ -9,8 +9,7 @@
 #   bats tests/harness/test_run_test.bats
 
 setup() {
-    bats_load_library bats-support
-    bats_load_library bats-assert
+    load assertions
     load stand_ins
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     # shellcheck source=harness/test_run.sh

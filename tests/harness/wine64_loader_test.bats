@@ -6,8 +6,7 @@
 # stand-ins: dpkg lists a loader that prints its personality and its words.
 # shellcheck disable=SC2154 # stderr, set by bats's run --separate-stderr
 bats_require_minimum_version 1.5.0
-bats_load_library bats-support
-bats_load_library bats-assert
+load assertions
 load stand_ins
 
 setup() {
