@@ -133,14 +133,19 @@ cleanup_killed() {
 # _cleanup_alone: whether this shell, the first of its PID namespace, is the namespace's only
 # process; says which others are left.
 _cleanup_alone() {
-    local proc others=() stat name state
+    local proc others=() stat name state fields
     for proc in /proc/[0-9]*; do
         [ "$proc" != /proc/1 ] || continue
-        # "PID (NAME) STATE ...": a zombie (Z) is one that its parent has not yet waited for.
+        # "PID (NAME) STATE PPID ...": a zombie (Z) is one that its parent has not yet waited
+        # for. One of this shell's own has ended, and is left for the shell to take its status
+        # when it exits: within a trap the shell takes none, and the wait forks no command that
+        # it would take them with.
         read -r stat 2>/dev/null <"$proc/stat" || continue
         name=${stat#*(}
-        state=${stat##*) }
-        others+=("${proc#/proc/} ${name%) *} ${state%% *}")
+        read -r -a fields <<<"${stat##*) }"
+        state=${fields[0]}
+        [ "$state" != Z ] || [ "${fields[1]}" != 1 ] || continue
+        others+=("${proc#/proc/} ${name%) *} $state")
     done
     [ ${#others[@]} -gt 0 ] || return 0
     printf 'left: %s\n' "${others[@]}"

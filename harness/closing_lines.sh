@@ -25,6 +25,13 @@ closing_count() {
 }
 
 launcher_exit() {
-    { sed -n 's/^launcher: exit \([0-9][0-9]*\)\r\{0,1\}$/\1/p' -- "$1" 2>/dev/null || true; } |
-        tail -n 1
+    local line code=''
+    [ -r "$1" ] || return 0
+    # In the shell, a glob before the pattern: it reads every line of a program's output.
+    while IFS= read -r line || [ -n "$line" ]; do
+        [[ $line == 'launcher: exit '[0-9]* ]] || continue
+        line=${line%$'\r'}
+        [[ ! $line =~ ^launcher:\ exit\ ([0-9]+)$ ]] || code=${BASH_REMATCH[1]}
+    done <"$1"
+    [ -z "$code" ] || echo "$code"
 }

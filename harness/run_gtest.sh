@@ -24,16 +24,23 @@ export WINEDEBUG=${WINEDEBUG:--all},err+all
 wine_debug_line='^([0-9a-f]+:)+(err|fixme|warn|trace):'
 "$@" 2>&1 | tee "$output" | grep --line-buffered -Ev "$wine_debug_line"
 status=${PIPESTATUS[0]}
-# Under Wine the program's lines may end in CR LF.
-sed -i 's/\r$//' "$output"
 
-# last_number SED-PATTERN: the number that the last line matching the pattern holds.
-last_number() {
-    sed -n "s/$1/\\1/p" "$output" | tail -n 1
-}
-ran=$(last_number '^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*')
-passed=$(last_number '^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$')
-failed=$(grep -c '^\[  FAILED  \] ' "$output")
+# GoogleTest's closing lines and the FAILED lines, read in the shell: a line written under Wine
+# ends in CR LF.
+ran='' passed='' failed=0
+while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%$'\r'}
+    case $line in
+    '[==========] '*)
+        [[ ! $line =~ ^\[==========\]\ ([0-9]*)\ tests?\ from\ .*\ ran\. ]] ||
+            ran=${BASH_REMATCH[1]}
+        ;;
+    '[  PASSED  ] '*)
+        [[ ! $line =~ ^\[\ \ PASSED\ \ \]\ ([0-9]*)\ tests?\.$ ]] || passed=${BASH_REMATCH[1]}
+        ;;
+    '[  FAILED  ] '*) failed=$((failed + 1)) ;;
+    esac
+done <"$output"
 code=$(launcher_exit "$output")
 
 reasons=()
@@ -56,7 +63,7 @@ if [ ${#reasons[@]} -gt 0 ]; then
     errors=$(grep -cE "$wine_debug_line" "$output")
     if [ "$errors" -gt 0 ]; then
         echo "run_gtest: Wine's error messages ($errors, the last 40):"
-        grep -E "$wine_debug_line" "$output" | tail -n 40 | sed 's/^/    wine: /'
+        grep -E "$wine_debug_line" "$output" | tail -n 40 | sed 's/\r$//; s/^/    wine: /'
     elif [ -z "$code" ]; then
         echo "run_gtest: Wine wrote no error message"
     fi

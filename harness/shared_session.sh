@@ -69,8 +69,8 @@ _shared_session_cpu() {
         read -r -a fields <<<"${line##*) }"
         ticks=$((ticks + fields[11] + fields[12] + fields[13] + fields[14]))
     done
-    printf 'shared_session: the shared %s session took %d.%d s of CPU (its wineserver, services, desktop and display)\n' \
-        "$1" $((ticks / 100)) $((ticks % 100 / 10))
+    printf 'shared_session: the shared %s session took %d.%d s of CPU %s\n' "$1" \
+        $((ticks / 100)) $((ticks % 100 / 10)) "(its wineserver, services, desktop and display)"
 }
 
 shared_session_start() {

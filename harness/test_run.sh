@@ -176,7 +176,8 @@ entry_table() {
             if (starred)
                 print "test:   * took turns in a shared session: its own processes only"
             if (unmeasured)
-                printf "test:   and %d entries that say nothing of their CPU (the host'"'"'s GoogleTest cases)\n", unmeasured
+                printf "test:   and %d entries that say nothing of their CPU %s\n", unmeasured,
+                    "(the host" sprintf("%c", 39) "s GoogleTest cases)"
         }'
     for session in "$logs"/session-*.log; do
         [ -r "$session" ] || continue

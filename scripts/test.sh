@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, runs the static checks, builds for the host and for
 # 32- and 64-bit Windows, runs the host unit tests, then the Windows-side and end-to-end tests of
-# both Windows builds and the release test under Wine, all from one pool of ctest jobs, one per
-# CPU where i386 code is emulated and half as many again where it is not. What does not depend
+# both Windows builds and the release test under Wine, all from one pool of ctest jobs, one for
+# every two CPUs where i386 code is emulated and half as many again as CPUs where it is not. What
+# does not depend
 # on something else runs beside it: the three builds, the prefixes' first boot and the static
 # checks, these at a lower priority. Each stage's output goes to build/test-logs and is shown
 # when the stage ends; a table of the stages, their wall and CPU times, and the verdict,
@@ -63,10 +64,16 @@ if ! namespaces_inside "$PWD/scripts/test.sh"; then
     stage setup show_as_it_comes scripts/setup.sh "${setup_options[@]}"
     # Whether 32-bit code runs under qemu-user is decided here, and carried into the run's
     # namespaces (harness/namespaces.sh), whose /proc has no binfmt_misc.
-    # The Windows pool's jobs: one per CPU where i386 code is emulated, since an entry is then
-    # bound by the CPU; else half as many again, since most entries spend most of their time
-    # waiting for their programs, and one job per CPU left a third of the CPUs idle.
+    # The Windows pool's jobs: one for every two CPUs where i386 code is emulated, since an
+    # entry is then bound by the CPU, and the virtual CPUs measured do not add up: an emulated
+    # end-to-end entry that took 37 s of CPU alone took 96 s, and 109 s of wall time, among
+    # eight at once (docs/testing.md, Figures). Else half as many again as CPUs, since most
+    # entries spend most of their time waiting for their programs, and one job per CPU left a
+    # third of the CPUs idle.
     jobs=$(nproc)
+    if [ $emulated = yes ] || i386_emulated; then
+        jobs=$(((jobs + 1) / 2))
+    fi
     if [ $emulated = yes ]; then
         kind="i386 code under qemu-user (--emulated)"
         in_namespaces=(--emulated)
