@@ -2,14 +2,14 @@
 # Runs every test: installs what is missing, runs the static checks, builds for the host and for
 # 32- and 64-bit Windows, runs the host unit tests, then the Windows-side and end-to-end tests of
 # both Windows builds and the release test under Wine, all from one pool of ctest jobs, one for
-# every two CPUs where i386 code is emulated and half as many again as CPUs where it is not. What
-# does not depend
-# on something else runs beside it: the three builds, the prefixes' first boot and the static
-# checks, these at a lower priority. Each stage's output goes to build/test-logs and is shown
-# when the stage ends; a table of the stages, their wall and CPU times, and the verdict,
-# "test: N passed, M failed", counted from the logs (harness/test_run.sh), end the run. It
-# fails when that count fails and, apart from it, when any stage's own status, which this
-# command keeps, is not 0: neither alone decides (docs/testing.md, "The verdict").
+# every two CPUs where i386 code is emulated and half as many again as CPUs where it is not.
+# What does not depend on something else runs beside it: the three builds, the prefixes' first
+# boot and the static checks, these at a lower priority. Each stage's output goes to
+# build/test-logs and is shown when the stage ends; a table of the stages, their wall and CPU
+# times, the costliest entries, and the verdict, "test: N passed, M failed", counted from the
+# logs (harness/test_run.sh), end the run. It fails when that count fails and, apart from it,
+# when any stage's own status, which this command keeps, is not 0: neither alone decides
+# (docs/testing.md, "The verdict").
 #   scripts/test.sh [-h|--help]  on this machine as it is
 #   scripts/test.sh --emulated   32-bit Windows code under qemu-user even where the kernel runs
 #                                i386 code itself, as on machines whose kernel cannot: the run
@@ -108,16 +108,15 @@ done
 stage static-checks nice -n 10 scripts/check.sh &
 stage_processes[static-checks]=$!
 
-# build PRESET: configures and builds one preset's tree; afresh when it has no build.ninja (a
-# configuration that was interrupted, or a tree that another generator made). The three trees
-# build side by side, a third of the CPUs each: three builds of a job per CPU kept every CPU
-# waiting on two others, and a machine's CPU time grows with the CPUs it keeps busy at once
-# (docs/testing.md, Figures).
+# build PRESET: configures and builds one preset's tree, a job per CPU; afresh when it has no
+# build.ninja (a configuration that was interrupted, or a tree that another generator made).
+# The trees build one after another, the Windows ones first: side by side, each kept the CPUs
+# waiting on the others, and a machine's CPU time grows with the CPUs it keeps busy at once
+# (docs/testing.md, Figures), for no earlier end.
 build() {
     local fresh=()
     [ -f "build/$1/build.ninja" ] || fresh=(--fresh)
-    cmake --preset "$1" "${fresh[@]}" &&
-        cmake --build --preset "$1" -j "$(( ($(nproc) + 2) / 3 ))"
+    cmake --preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j "$(nproc)"
 }
 
 # shellcheck source=harness/shared_session.sh
@@ -155,14 +154,15 @@ windows_tests() {
 # Windows pool had, and one per CPU took twice the CPU time of two at a time, beside the pool.
 (
     renice -n 10 -p "$BASHPID" >/dev/null || true
+    ended build-win32 build-win64 || exit 1
     stage build-host build host &&
         stage host-tests ctest --preset host -j 2 --timeout 600 --no-tests=error
 ) &
 stage_processes[build-host/host-tests]=$!
-stage build-win64 build win64 &
-stage_processes[build-win64]=$!
 stage build-win32 build win32 &
 stage_processes[build-win32]=$!
+(ended build-win32 && stage build-win64 build win64) &
+stage_processes[build-win64]=$!
 stage windows-tests windows_tests &
 stage_processes[windows-tests]=$!
 for name in "${!stage_processes[@]}"; do

@@ -4,8 +4,9 @@
 # checks' count; a stage failed before its entries ran, or after they had passed; a stage
 # never ended; nothing ran); a stage's output shown as it comes without losing what the run
 # printed before it, whether the run's output goes to a file, a pipe or a log that two runs
-# write to one after the other; and the whole of scripts/test.sh on stand-ins for everything
-# it runs, which fails through either of its two verdicts alone.
+# write to one after the other; the closing table of the costliest entries, from ctest logs,
+# and harness/entry_cpu.sh, whose line it reads; and the whole of scripts/test.sh on stand-ins
+# for everything it runs, which fails through either of its two verdicts alone.
 #   bats tests/harness/test_run_test.bats
 
 setup() {
@@ -103,6 +104,19 @@ load process_groups
     assert_success
 }
 
+@test "ended: stages that ended, one of them failed; one that never ends fails it, saying so" {
+    echo "2.0 0" >"$logs/one.end"
+    echo "2.0 1" >"$logs/two.end"
+    run ended one two
+    assert_success
+    assert_output ""
+    stage_wait_limit=1
+    run ended one three
+    assert_failure
+    assert_line "timeout: the end of stage three did not happen within 1 s"
+    assert_line "not run: stage three did not end"
+}
+
 # The verdict counted from the logs: one case a row.
 
 @test "verdict: every entry passed" {
@@ -176,6 +190,76 @@ expected_run() { # expected_run N: what one run prints, in order
 # no_nul_byte FILE: whether FILE holds no NUL byte.
 no_nul_byte() {
     ! tr -d '\n' <"$1" | grep -qaP '\x00'
+}
+
+# ctest_log ENTRY:CPU:WALL[:shared]...: a ctest log (LastTest.log) of those entries, CPU "-"
+# for one whose output has no entry_cpu line; prints its path.
+ctest_log() {
+    local log entry name cpu wall shared number=0
+    log=$(mktemp "$BATS_TEST_TMPDIR/LastTest.XXXXXX")
+    for entry in "$@"; do
+        IFS=: read -r name cpu wall shared <<<"$entry"
+        number=$((number + 1))
+        {
+            echo "$number/$# Testing: $name"
+            echo "$number/$# Test: $name"
+            echo "Output:"
+            echo "----------------------------------------------------------"
+            [ -z "$shared" ] || echo "with_wine: in the test run's win32 session"
+            echo "some output of $name"
+            [ "$cpu" = - ] || echo "entry_cpu: $cpu s of CPU"
+            echo "<end of output>"
+            echo "Test time =  $wall sec"
+            echo "----------------------------------------------------------"
+            echo "Test Passed."
+        } >>"$log"
+    done
+    echo "$log"
+}
+
+@test "entry_table: the ten costliest entries of both logs, by CPU, shared ones marked" {
+    local windows host
+    windows=$(ctest_log win32.a:12.5:20.0 win32.b:130.2:140.0 win64.c:7.0:9.5:shared \
+        win64.d:9.9:10.0 win32.e:80.0:81.0 win32.f:1.0:2.0 win32.g:2.0:3.0 win32.h:3.5:4.0)
+    host=$(ctest_log harness.i:44.4:50.0 Case.One:-:0.1 Case.Two:-:0.2 harness.j:0.5:1.0 \
+        harness.k:100.0:101.0)
+    printf 'wine_session: started\nshared_session: the shared win32 session took 12.3 s of CPU (its wineserver, services, desktop and display)\n' \
+        >"$logs/session-win32.log"
+    run entry_table "$windows" "$host" "$BATS_TEST_TMPDIR/no-such-log"
+    assert_success
+    assert_output "
+test: the costliest entries                   CPU     wall
+test:   win32.b                                 130.2 s  140.0 s
+test:   harness.k                               100.0 s  101.0 s
+test:   win32.e                                  80.0 s   81.0 s
+test:   harness.i                                44.4 s   50.0 s
+test:   win32.a                                  12.5 s   20.0 s
+test:   win64.d                                   9.9 s   10.0 s
+test:   *win64.c                                  7.0 s    9.5 s
+test:   win32.h                                   3.5 s    4.0 s
+test:   win32.g                                   2.0 s    3.0 s
+test:   win32.f                                   1.0 s    2.0 s
+test:   * took turns in a shared session: its own processes only
+test:   and 2 entries that say nothing of their CPU (the host's GoogleTest cases)
+test:   the shared win32 session took 12.3 s of CPU (its wineserver, services, desktop and display)"
+}
+
+@test "entry_cpu.sh: the command's status, and the CPU time of the processes it waited for" {
+    local seconds
+    # A child that spends half a second of CPU, by its own count, then ends with 3.
+    run bash "$root/harness/entry_cpu.sh" bash -c '
+        while read -r -a fields <"/proc/$BASHPID/stat"; [ $((fields[13] + fields[14])) -lt 50 ]
+        do :; done
+        echo spent; exit 3'
+    assert_failure 3
+    assert_equal "${lines[0]}" spent
+    assert_regex "${lines[-1]}" '^entry_cpu: [0-9]+\.[0-9] s of CPU$'
+    seconds=${lines[-1]#entry_cpu: }
+    seconds=${seconds%% *}
+    assert [ $((${seconds%.*} * 10 + ${seconds#*.})) -ge 5 ]
+    run bash "$root/harness/entry_cpu.sh" true
+    assert_success
+    assert_output "entry_cpu: 0.0 s of CPU"
 }
 
 @test "nothing is lost when the run's output goes to a file" {
