@@ -8,8 +8,6 @@
 #   stage NAME COMMAND...  runs COMMAND as the stage NAME, its output in NAME's log; its status
 #   after STAGE...         waits, each for up to stage_wait_limit s, until those stages have
 #                          ended; fails when one failed or did not end
-#   ended STAGE...         the same wait, whatever the stages ended with; fails only when one
-#                          did not end
 #   show_as_it_comes COMMAND...
 #                          COMMAND's output, as it comes, on file descriptor 3 too
 #   busy_ticks STAT        the CPU time the whole machine has spent busy, in ticks
@@ -93,16 +91,6 @@ after() {
             { echo "not run: stage $name did not end"; return 1; }
         read -r _ status <"$logs/$name.end"
         [ "$status" = 0 ] || { echo "not run: stage $name failed"; return 1; }
-    done
-}
-
-# ended STAGE...: waits until those stages have ended, passed or failed, each for up to
-# stage_wait_limit seconds; fails if one did not end in time, saying which.
-ended() {
-    local name
-    for name in "$@"; do
-        wait_until "$stage_wait_limit" "the end of stage $name" test -e "$logs/$name.end" ||
-            { echo "not run: stage $name did not end"; return 1; }
     done
 }
 

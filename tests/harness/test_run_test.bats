@@ -104,19 +104,6 @@ load process_groups
     assert_success
 }
 
-@test "ended: stages that ended, one of them failed; one that never ends fails it, saying so" {
-    echo "2.0 0" >"$logs/one.end"
-    echo "2.0 1" >"$logs/two.end"
-    run ended one two
-    assert_success
-    assert_output ""
-    stage_wait_limit=1
-    run ended one three
-    assert_failure
-    assert_line "timeout: the end of stage three did not happen within 1 s"
-    assert_line "not run: stage three did not end"
-}
-
 # The verdict counted from the logs: one case a row.
 
 @test "verdict: every entry passed" {
