@@ -348,6 +348,13 @@ case_of() {
     case_of 1 0 1 '^    failed: near 9 6 1$' check "two fail" equal 1 2 -- near 9 6 1
 }
 
+@test "a check says what its conditions said: under a failed one, and under one that held" {
+    says() { echo "it said $1"; [ "$1" = yes ]; }
+    case_of 1 0 1 '^        it said no$' check "words" says yes -- says no -- equal 1 2
+    assert_line '    it said yes'
+    assert_line '        "1" is not "2"'
+}
+
 @test "a check on empty values fails" {
     case_of 1 0 1 '^FAIL: empty$' check empty equal "" ""
 }
