@@ -148,3 +148,21 @@ EOF
         assert_failure
     done
 }
+
+@test "run_again_in_namespaces: on SIGINT the namespace's other processes have time to end" {
+    source "$BATS_TEST_DIRNAME/../../harness/wait.sh"
+    local out=$BATS_TEST_TMPDIR/out ended=$BATS_TEST_TMPDIR/ended caller
+    # A process that takes a second to end on SIGTERM, as a build or a session does, started in
+    # the background, where the group's SIGINT misses it.
+    env --default-signal=INT,TERM setsid bash "$(again_script)" "bash -c '
+        trap \"sleep 1; echo ended on SIGTERM >$ended; exit 0\" TERM
+        echo ready; while :; do sleep 0.1; done' & wait" >"$out" 2>&1 &
+    caller=$!
+    wait_until 60 "the script's ready line" grep -q '^ready$' "$out"
+    kill -s INT -- "-$caller"
+    wait_group "$caller" "the end of the script after SIGINT"
+    run cat "$ended"
+    assert_output "ended on SIGTERM"
+    run cat "$out"
+    assert_line cleaned
+}
