@@ -10,6 +10,8 @@
 bats_require_minimum_version 1.5.0
 load ../harness/assertions
 load command_tree
+# wait_group and caller_saw, for the interrupted command.
+load ../harness/process_groups
 
 setup() {
     tree=$BATS_TEST_TMPDIR/tree
@@ -39,16 +41,9 @@ program_runs() {
     return 1
 }
 
-# ended PID: whether the process has ended, or is a zombie only its parent's wait keeps.
-ended() {
-    local stat
-    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
-    stat=${stat##*) }
-    [ "${stat%% *}" = Z ] || { echo "process $1 runs"; return 1; }
-}
-
 @test "interrupted while its program runs, it says so, ends as killed, and leaves nothing" {
-    local signal code out=$BATS_TEST_TMPDIR/out called=0
+    # shellcheck disable=SC2034 # called: set by wait_group, read by caller_saw
+    local signal code out=$BATS_TEST_TMPDIR/out called
     case $RUN_TEST_ARCH in
     win32) signal=INT code=130 ;;
     win64) signal=TERM code=143 ;;
@@ -65,21 +60,15 @@ ended() {
         return 1
     fi
     kill -s "$signal" -- "-$caller"
-    if ! wait_until 120 "the end of scripts/run.sh after SIG$signal" ended "$caller"; then
+    if ! wait_group "$caller" "the end of scripts/run.sh after SIG$signal"; then
         cat "$out"
         return 1
     fi
-    wait "$caller" || called=$?
     caller=''
     run cat "$out"
     assert_line "run: interrupted by SIG$signal"
     refute_line --partial "exited with code"
-    if [ "$signal" = INT ]; then
-        assert_equal "$called" 130
-        refute_line --partial after
-    else
-        assert_line "after: $code"
-    fi
+    caller_saw "$signal" "$code"
     run no_process_of_the_run
     assert_success
 

@@ -23,7 +23,7 @@ teardown() {
 }
 
 
-# wait_group and group_ended, for the cases that interrupt a command.
+# wait_group, group_ended and caller_saw, for the cases that interrupt a command.
 load process_groups
 
 @test "the command's exit status is the call's" {
@@ -124,6 +124,7 @@ EOF
 
 @test "run_again_in_namespaces: SIGINT and SIGTERM end everything, said once, and kill the script" {
     source "$BATS_TEST_DIRNAME/../../harness/wait.sh"
+    # shellcheck disable=SC2034 # called: set by wait_group, read by caller_saw
     local row signal code out=$BATS_TEST_TMPDIR/out caller called script
     script=$(again_script)
     # signal | what the calling shell sees: it stops on SIGINT, and waits out a SIGTERM
@@ -138,12 +139,7 @@ EOF
         run cat "$out"
         assert_equal "$(grep -c "^again: interrupted by SIG$signal\$" "$out")" 1
         assert_line cleaned
-        if [ "$signal" = INT ]; then
-            assert_equal "$called" 130
-            refute_line --partial after
-        else
-            assert_line "after: $code"
-        fi
+        caller_saw "$signal" "$code"
         run pgrep -f -- "left-behind-$BATS_TEST_NUMBER-$$"
         assert_failure
     done

@@ -7,6 +7,11 @@
 #                        fails, saying so, when it does not. Sets called to PID's status.
 #   group_ended PID      whether the process PID has ended (or is a zombie that only its
 #                        parent's wait keeps), the condition wait_group polls
+#   caller_saw SIGNAL CODE
+#                        after `run cat` of the caller's output: what a calling shell that
+#                        goes on with "after: STATUS" saw of the command it ran, interrupted by
+#                        SIGNAL: stopped too on INT (called 130, no "after" line), and on TERM,
+#                        which it waits out, the status CODE
 
 group_ended() {
     local stat
@@ -26,4 +31,13 @@ wait_group() {
         return 1
     fi
     wait "$1" || called=$?
+}
+
+caller_saw() {
+    if [ "$1" = INT ]; then
+        assert_equal "$called" 130
+        refute_line --partial after
+    else
+        assert_line "after: $2"
+    fi
 }

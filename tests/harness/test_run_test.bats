@@ -53,7 +53,7 @@ checks_passed='8 passed, 0 failed'
 checks_one_failed='7 passed, 1 failed'
 
 
-# wait_group and group_ended, for the cases that interrupt a command.
+# wait_group, group_ended and caller_saw, for the cases that interrupt a command.
 load process_groups
 
 @test "busy_ticks: the user, nice, system, irq and softirq ticks; not idle, iowait or steal" {
@@ -510,6 +510,7 @@ a_command_tree() {
     command_tree
     # The real namespaces, whose end takes the build that never ends.
     rm "$BATS_TEST_TMPDIR/tree/bin/unshare"
+    # shellcheck disable=SC2034 # called: set by wait_group, read by caller_saw
     local row signal code out=$BATS_TEST_TMPDIR/out caller called blocked
     # signal | what the calling shell sees: it stops on SIGINT, and waits out a SIGTERM
     for row in "INT 130" "TERM 143"; do
@@ -527,12 +528,7 @@ a_command_tree() {
         run cat "$out"
         assert_line "test: interrupted by SIG$signal"
         refute_line --regexp '^test: [0-9]+ passed'
-        if [ "$signal" = INT ]; then
-            assert_equal "$called" 130
-            refute_line --partial after
-        else
-            assert_line "after: $code"
-        fi
+        caller_saw "$signal" "$code"
         run pgrep -f -- "blocked-build-win64-$blocked"
         assert_failure
     done
