@@ -42,13 +42,7 @@
 # afterwards replaces this one; no script of the project does. Internal: _cleanup_traps and
 # _cleanup_alone.
 
-# This file's folder as an absolute path, without a fork: it is sourced at every start of an
-# entry, a session and a command.
-case ${BASH_SOURCE[0]} in
-/*) cleanup_dir=${BASH_SOURCE[0]%/*} ;;
-*/*) cleanup_dir=$PWD/${BASH_SOURCE[0]%/*} ;;
-*) cleanup_dir=$PWD ;;
-esac
+cleanup_dir=${BASH_SOURCE[0]%/*}
 # shellcheck source=harness/wait.sh
 source "$cleanup_dir/wait.sh"
 

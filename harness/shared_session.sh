@@ -30,13 +30,7 @@
 #       whether FOLDER holds a session of ARCH that is up: then sources its env file, which
 #       sets and exports DISPLAY and WINEPREFIX in the caller (harness/with_wine.sh --shared).
 
-# This file's folder as an absolute path, without a fork: it is sourced at every start of an
-# entry, a session and a command.
-case ${BASH_SOURCE[0]} in
-/*) shared_session_dir=${BASH_SOURCE[0]%/*} ;;
-*/*) shared_session_dir=$PWD/${BASH_SOURCE[0]%/*} ;;
-*) shared_session_dir=$PWD ;;
-esac
+shared_session_dir=${BASH_SOURCE[0]%/*}
 # shellcheck source=harness/wait.sh
 source "$shared_session_dir/wait.sh"
 declare -gA shared_session_servers=() shared_session_logs=()

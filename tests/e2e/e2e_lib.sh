@@ -23,13 +23,7 @@
 # qemu alike, and well under the 600 s that ctest gives a whole entry.
 e2e_wait_limit=120
 
-# This file's folder as an absolute path, without a fork: it is sourced at every start of an
-# entry, a session and a command.
-case ${BASH_SOURCE[0]} in
-/*) e2e_lib_dir=${BASH_SOURCE[0]%/*} ;;
-*/*) e2e_lib_dir=$PWD/${BASH_SOURCE[0]%/*} ;;
-*) e2e_lib_dir=$PWD ;;
-esac
+e2e_lib_dir=${BASH_SOURCE[0]%/*}
 # shellcheck source=harness/cleanup.sh
 source "$e2e_lib_dir/../../harness/cleanup.sh"
 
