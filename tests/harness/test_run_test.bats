@@ -335,17 +335,11 @@ sourced_files() {
 }
 
 # command_tree [count-made-to-pass] [statuses-lost]: makes that tree in $BATS_TEST_TMPDIR/tree,
-# its harness/test_run.sh the real one, with run_verdict made to pass whatever it counts, or
-# every stage made to drop its command's status, when asked.
+# a copy of the file's own, its harness/test_run.sh the real one, with run_verdict made to pass
+# whatever it counts, or every stage made to drop its command's status, when asked.
 command_tree() {
-    local tree=$BATS_TEST_TMPDIR/tree file files
-    mkdir -p "$tree/scripts" "$tree/harness" "$tree/bin"
-    files=$(sourced_files "$root" scripts/test.sh) || return 1
-    for file in scripts/test.sh $files; do
-        mkdir -p "$tree/$(dirname "$file")"
-        cp "$root/$file" "$tree/$file"
-    done
-    local change
+    local tree=$BATS_TEST_TMPDIR/tree change
+    cp -R "$BATS_FILE_TMPDIR/tree" "$tree"
     for change in "$@"; do
         case $change in
         count-made-to-pass)
@@ -357,6 +351,21 @@ command_tree() {
         *) return 1 ;;
         esac
     done >>"$tree/harness/test_run.sh"
+}
+
+# The file's tree, made once: its cases copy it, since finding what test.sh sources and writing
+# the stand-ins is most of a case's work under bats.
+setup_file() {
+    load assertions
+    load stand_ins
+    local root tree=$BATS_FILE_TMPDIR/tree file files
+    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
+    mkdir -p "$tree/scripts" "$tree/harness" "$tree/bin"
+    files=$(sourced_files "$root" scripts/test.sh) || return 1
+    for file in scripts/test.sh $files; do
+        mkdir -p "$tree/${file%/*}"
+        cp "$root/$file" "$tree/$file"
+    done
     # failing WORD: whether the stand-in for WORD is to fail.
     local failing='failing() { [[ " ${FAILING:-} " == *" $1 "* ]]; }'
     stand_in "$tree/scripts/setup.sh" <<'EOF_SETUP'
