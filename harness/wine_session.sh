@@ -98,7 +98,16 @@ unset WINEPATH
 
 case "$WINE_SESSION_ARCH" in
 win32) WINE_SESSION_LOADER=wine ;;
-win64) WINE_SESSION_LOADER=$wine_session_dir/wine64_loader.sh ;;
+win64)
+    WINE_SESSION_LOADER=$wine_session_dir/wine64_loader.sh
+    # The loader and setarch's answer, asked once for every Wine process of this shell and its
+    # children, not by each. Without a loader they stay unset, and each start says so.
+    if [ -z "${WINE64_LOADER:-}" ] &&
+        _wine_session_loader=$("$WINE_SESSION_LOADER" --which 2>/dev/null); then
+        read -r WINE64_LOADER WINE64_LOADER_SETARCH <<<"$_wine_session_loader"
+        export WINE64_LOADER WINE64_LOADER_SETARCH
+    fi
+    ;;
 *)
     echo "wine_session: unknown architecture $WINE_SESSION_ARCH" >&2
     return 1

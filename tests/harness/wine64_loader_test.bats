@@ -2,8 +2,10 @@
 # harness/wine64_loader.sh: it runs the wine64 loader that the wine64 package installed, with its
 # words, under setarch -R, so that the loader and all it starts run with the kernel's
 # address-space randomisation off; where setarch is refused, the loader as it is, saying so; and
-# with no loader installed it fails with 127 and says so. The package list and the loader are
-# stand-ins: dpkg lists a loader that prints its personality and its words.
+# with no loader installed it fails with 127 and says so; --which prints what it found, and what a
+# caller found so (WINE64_LOADER, WINE64_LOADER_SETARCH) is used without asking again. The
+# package list and the loader are stand-ins: dpkg lists a loader that prints its personality and
+# its words.
 # shellcheck disable=SC2154 # stderr, set by bats's run --separate-stderr
 bats_require_minimum_version 1.5.0
 load assertions
@@ -21,7 +23,8 @@ setup() {
 loader_run() {
     local expected=()
     [[ $1 != -[0-9]* ]] || { expected=("$1"); shift; }
-    run "${expected[@]}" --separate-stderr env PATH="$stand_ins:$PATH" \
+    run "${expected[@]}" --separate-stderr env -u WINE64_LOADER -u WINE64_LOADER_SETARCH \
+        ${given:+"${given[@]}"} PATH="$stand_ins:$PATH" \
         "$BATS_TEST_DIRNAME/../../harness/wine64_loader.sh" "$@"
 }
 
@@ -47,4 +50,27 @@ loader_run() {
     assert_failure 127
     assert_output ""
     assert_equal "$stderr" "wine64_loader: no wine64 loader (is the wine64 package installed?)"
+}
+
+@test "--which prints the loader and whether setarch -R works" {
+    loader_run --which
+    assert_success
+    assert_output "$loader yes"
+    stand_in_exits setarch 1
+    loader_run --which
+    assert_output "$loader no"
+}
+
+@test "what a caller found is used as it stands: neither dpkg nor setarch is asked again" {
+    stand_in_exits dpkg 1
+    local given=(WINE64_LOADER="$loader" WINE64_LOADER_SETARCH=yes)
+    loader_run winecfg /v
+    assert_success
+    assert_output '00040000 winecfg /v'
+    given=(WINE64_LOADER="$loader" WINE64_LOADER_SETARCH=no)
+    loader_run winecfg /v
+    assert_success
+    assert_output '00000000 winecfg /v'
+    assert_equal "$stderr" \
+        "wine64_loader: the address-space randomisation stays on (setarch -R failed)"
 }
