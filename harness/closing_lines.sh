@@ -4,8 +4,9 @@
 # end-to-end scripts' check_summary), read by harness/test_run.sh and tests/e2e/checks.sh; and the
 # exit code "launcher: exit N" that the launcher (tests/e2e/launcher.cpp) prints once its program
 # has ended, read by harness/run_gtest.sh and tests/e2e/programs.sh. A line written under Wine
-# may end in CR LF. Sourced by those files; reads and sets no global, and prints nothing but
-# its answer.
+# may end in CR LF. Sourced by those files; reads and sets no global but the variable last_line
+# is given, and prints nothing but its answer. Also how those files read a log's last line, or its
+# last line of a kind, without a process: they read logs at every stage's end and every count.
 #   closing_count LOG   "P F" when LOG's last line is "P passed, F failed", or that after one
 #                       word and a colon (the test command's "test: P passed, F failed");
 #                       nothing when it is not, or LOG cannot be read. Only the last line: a
@@ -14,11 +15,30 @@
 #   launcher_exit LOG   N, from the last line "launcher: exit N" of LOG; nothing when there is
 #                       none. The last such line, not the last line: Wine may write after it
 #                       (the wineserver kills a process that takes long to end)
+#   last_line VAR LOG [REGEX]
+#                       sets VAR to LOG's last line, as tail -n 1 prints it, or to its last
+#                       line that matches the extended regular expression REGEX, whose groups
+#                       are then in BASH_REMATCH; to nothing when there is none, or LOG cannot
+#                       be read
+
+last_line() {
+    local -n _closing_lines_line=$1
+    local _closing_lines_all=() i
+    _closing_lines_line=''
+    [ -r "$2" ] || return 0
+    mapfile -t _closing_lines_all <"$2"
+    for ((i = ${#_closing_lines_all[@]} - 1; i >= 0; i--)); do
+        if [ $# -lt 3 ] || [[ ${_closing_lines_all[i]} =~ $3 ]]; then
+            _closing_lines_line=${_closing_lines_all[i]}
+            return 0
+        fi
+    done
+}
 
 closing_count() {
     local last
-    [ -r "$1" ] || return 0
-    last=$(tail -n 1 -- "$1")
+    last_line last "$1"
+    [ -n "$last" ] || return 0
     last=${last%$'\r'}
     [[ $last =~ ^([A-Za-z0-9_.-]+:\ )?([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]] || return 0
     echo "${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"

@@ -33,9 +33,10 @@ source "${BASH_SOURCE[0]%/*}/closing_lines.sh"
 # (docs/testing.md, Figures), never what a run takes.
 stage_wait_limit=3600
 
-# The seconds since the run started, to a tenth.
+# _test_run_elapsed VAR: the seconds since the run started, to a tenth, in VAR. Both times have
+# six decimals ($EPOCHREALTIME), so they are counted in microseconds, without a process.
 _test_run_elapsed() {
-    awk -v now="$EPOCHREALTIME" -v t0="$TEST_T0" 'BEGIN { printf "%.1f", now - t0 }'
+    _test_run_tenths "$1" $(((${EPOCHREALTIME//[.,]/} - ${TEST_T0//[.,]/} + 50000) / 100000))
 }
 
 # busy_ticks STAT: the CPU time the whole machine has spent busy, in clock ticks of 10 ms: the
@@ -43,16 +44,21 @@ _test_run_elapsed() {
 # process. Not the steal field, the time a virtual machine's host ran something else: that is
 # no CPU time of this machine's, and it grows with the host's load.
 busy_ticks() {
-    awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8 }' "$1"
+    local fields=()
+    while read -r -a fields; do
+        [ "${fields[0]}" != cpu ] || break
+    done <"$1"
+    echo $((fields[1] + fields[2] + fields[3] + fields[6] + fields[7]))
 }
 
 # stage NAME COMMAND...: runs COMMAND with its output in NAME's log, records when it started and
 # ended and how it went, and shows the log when it ends (all of it on a failure, else the
 # lines a runner ends with). Output of stages ending together is not interleaved.
 stage() {
-    local name=$1 log=$logs/$1.log status=0
+    local name=$1 log=$logs/$1.log status=0 now
     shift
-    echo "$(_test_run_elapsed)" >"$logs/$name.start"
+    _test_run_elapsed now
+    echo "$now" >"$logs/$name.start"
     # In a subshell of its own, whose `times` are then this stage's processes' CPU times alone.
     (
         code=0
@@ -61,9 +67,10 @@ stage() {
         times >"$logs/$name.times"
         exit "$code"
     ) >"$log" 2>&1 || status=$?
-    echo "$(_test_run_elapsed) $status" >"$logs/$name.end"
+    _test_run_elapsed now
+    echo "$now $status" >"$logs/$name.end"
     local summary
-    summary=$(_test_run_summary_of "$log")
+    last_line summary "$log" "$_test_run_summary"
     {
         flock 9
         if [ "$status" = 0 ]; then
@@ -76,11 +83,8 @@ stage() {
     return "$status"
 }
 
-# _test_run_summary_of LOG: the line a runner closed the log with, if any.
-_test_run_summary_of() {
-    grep -E '^([0-9]+% tests passed|[0-9]+ passed, [0-9]+ failed)' "$1" |
-        tail -n 1 || true
-}
+# The lines a runner closes its log with: ctest's and the plain count.
+_test_run_summary='^([0-9]+% tests passed|[0-9]+ passed, [0-9]+ failed)'
 
 # after STAGE... : waits until those stages have ended, each for up to stage_wait_limit
 # seconds; fails if any of them failed or did not end in time, saying which.
@@ -112,31 +116,37 @@ show_as_it_comes() {
 # too, reaped by its namespace's first process; but not those of the shared sessions), and how
 # each went; then the whole machine's CPU time over the run.
 stage_table() {
-    local start name begun end status cpu result
+    local start name begun end status line times=() cpu wall result now
     echo
     echo "test: stage            started    wall     CPU  result"
     for start in "$logs"/*.start; do
-        name=$(basename "$start" .start)
+        name=${start##*/}
+        name=${name%.start}
         read -r begun <"$start"
-        end='?' status='?' cpu=''
+        end='?' status='?' cpu=0 wall='?'
         [ ! -e "$logs/$name.end" ] || read -r end status <"$logs/$name.end"
-        [ ! -e "$logs/$name.times" ] || cpu=$(tail -n 1 "$logs/$name.times")
+        [ "$end" = '?' ] || _test_run_tenths wall $((10#${end//[.,]/} - 10#${begun//[.,]/}))
+        # The last line of `times`: its children's user and system time, "0m1.250s 0m0.310s".
+        last_line line "$logs/$name.times"
+        read -r -a times <<<"$line"
+        for line in "${times[@]}"; do
+            [[ $line =~ ^([0-9]+)m([0-9]+)[.,]([0-9]{3})s$ ]] || continue
+            cpu=$((cpu + (BASH_REMATCH[1] * 60 + 10#${BASH_REMATCH[2]}) * 1000 +
+                10#${BASH_REMATCH[3]}))
+        done
+        _test_run_tenths cpu $(((cpu + 50) / 100))
         [ "$status" = 0 ] && result=passed || result="FAILED"
-        # The last line of `times`, "XmY.YYYs XmY.YYYs": the user and system time of the
-        # stage's processes.
-        awk -v name="$name" -v begun="$begun" -v end="$end" -v result="$result" -v cpu="$cpu" '
-            function seconds(t) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }
-            BEGIN {
-                split(cpu, c, " ")
-                printf "test: %-16s %6.1f s %6.1f s %6.1f s  %s\n", name, begun, end - begun,
-                    seconds(c[1]) + seconds(c[2]), result
-            }'
+        printf 'test: %-16s %6s s %6s s %6s s  %s\n' "$name" "$begun" "$wall" "$cpu" "$result"
     done | sort -k3 -n
-    local busy
-    busy=$(awk -v a="$TEST_BUSY0" -v b="$(busy_ticks /proc/stat)" \
-        'BEGIN { printf "%.0f", (b - a) / 100 }')
-    echo "test: all stages took $(_test_run_elapsed) s of wall time and $busy s of the machine's" \
-        "CPU time, on $TEST_KIND"
+    _test_run_elapsed now
+    echo "test: all stages took $now s of wall time and" \
+        "$((($(busy_ticks /proc/stat) - TEST_BUSY0 + 50) / 100)) s of the machine's CPU time," \
+        "on $TEST_KIND"
+}
+
+# _test_run_tenths VAR TENTHS: VAR set to TENTHS of a second as seconds, "12.3".
+_test_run_tenths() {
+    printf -v "$1" '%d.%d' $(($2 / 10)) $(($2 % 10))
 }
 
 # entry_table CTEST-LOG...: the ten entries of those ctest logs whose processes took the most CPU
@@ -181,27 +191,29 @@ entry_table() {
         }'
     for session in "$logs"/session-*.log; do
         [ -r "$session" ] || continue
-        line=$(tail -n 1 "$session")
+        last_line line "$session"
         [[ $line != shared_session:* ]] || echo "test:   ${line#shared_session: }"
     done
 }
 
-# _test_run_counts_of LOG: "RAN FAILED", from the line that LOG's runner closed it with: ctest's
+# _test_run_counts_of VAR LOG: VAR set to "RAN FAILED", from the line that LOG's runner closed it with: ctest's
 # last "N% tests passed, F tests failed out of RAN", or else a closing count "P passed, F failed"
 # (closing_count: the static checks' last line), RAN then P + F; nothing when the log has
 # neither.
 _test_run_counts_of() {
-    local counts passes failures
-    counts=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' \
-        "$1" 2>/dev/null | tail -n 1)
-    if [ -z "$counts" ]; then
-        counts=$(closing_count "$1")
-        if [ -n "$counts" ]; then
-            read -r passes failures <<<"$counts"
-            counts="$((passes + failures)) $failures"
-        fi
+    local -n _test_run_counts=$1
+    local line passes failures
+    _test_run_counts=''
+    last_line line "$2" ' tests passed, ([0-9]*) tests failed out of ([0-9]*)$'
+    if [ -n "$line" ]; then
+        _test_run_counts="${BASH_REMATCH[2]} ${BASH_REMATCH[1]}"
+        return 0
     fi
-    echo "$counts"
+    line=$(closing_count "$2")
+    if [ -n "$line" ]; then
+        read -r passes failures <<<"$line"
+        _test_run_counts="$((passes + failures)) $failures"
+    fi
 }
 
 # run_verdict: prints "test: N passed, M failed" and fails unless M is 0, N is not, and every
@@ -212,10 +224,11 @@ _test_run_counts_of() {
 run_verdict() {
     local passed=0 failed=0 stages_failed=0 start name status counts ran failures
     for start in "$logs"/*.start; do
-        name=$(basename "$start" .start)
+        name=${start##*/}
+        name=${name%.start}
         status='never ended'
         [ ! -e "$logs/$name.end" ] || read -r _ status <"$logs/$name.end"
-        counts=$(_test_run_counts_of "$logs/$name.log")
+        _test_run_counts_of counts "$logs/$name.log"
         ran=0 failures=0
         [ -z "$counts" ] || read -r ran failures <<<"$counts"
         passed=$((passed + ran - failures))
@@ -244,7 +257,8 @@ run_closing_line_passed() {
     fi
     read -r passed failed <<<"$counts"
     if [ "$failed" != 0 ] || [ "$passed" = 0 ]; then
-        echo "the closing line counts a failure, or no test passed: $(tail -n 1 -- "$1")"
+        last_line counts "$1"
+        echo "the closing line counts a failure, or no test passed: $counts"
         return 1
     fi
 }

@@ -65,6 +65,33 @@ load process_groups
     assert_output 1513
 }
 
+@test "stage_table: the stages in the order they began, their wall and CPU times, how each went" {
+    printf '12.5\n' >"$logs/windows-tests.start"
+    printf '54.7 0\n' >"$logs/windows-tests.end"
+    printf '0m0.010s 0m0.002s\n1m40.250s 0m15.560s\n' >"$logs/windows-tests.times"
+    printf '0.1\n' >"$logs/build-win64.start"
+    printf '9.0 2\n' >"$logs/build-win64.end"
+    printf '0m0.001s 0m0.000s\n0m41.949s 0m0.900s\n' >"$logs/build-win64.times"
+    printf '9.1\n' >"$logs/host-tests.start"
+    # The machine's CPU time: 305.5 s before the table, and what it spent meanwhile.
+    local before after busy
+    before=$(busy_ticks /proc/stat)
+    TEST_BUSY0=$((before - 30550)) TEST_T0=${EPOCHREALTIME%[.,]*}.000000
+    run stage_table
+    after=$(busy_ticks /proc/stat)
+    assert_success
+    assert_equal "${lines[0]}" "test: stage            started    wall     CPU  result"
+    assert_equal "${lines[1]}" "test: build-win64         0.1 s    8.9 s   42.8 s  FAILED"
+    assert_equal "${lines[2]}" "test: host-tests          9.1 s      ? s    0.0 s  FAILED"
+    assert_equal "${lines[3]}" "test: windows-tests      12.5 s   42.2 s  115.8 s  passed"
+    assert_regex "${lines[4]}" \
+        '^test: all stages took [0-9]+\.[0-9] s of wall time and [0-9]+ s of the machine.s CPU time, on a test of the test command$'
+    busy=${lines[4]#*wall time and }
+    busy=${busy%% *}
+    assert [ "$busy" -ge $(((30550 + 50) / 100)) ]
+    assert [ "$busy" -le $(((after - before + 30550 + 50) / 100)) ]
+}
+
 @test "stage: a command's status is the stage's, recorded, and its log shown on a failure" {
     run stage failing bash -c 'echo "what it said"; exit 3'
     assert_failure 3
