@@ -15,37 +15,34 @@
 bats_require_minimum_version 1.5.0
 load ../harness/assertions
 
+# The file's tree and stand-ins, made once: each case copies the stand-ins, to which it may add
+# a sudo; the tree it only reads.
 setup_file() {
     # The machine's programs, every folder of the path in one, without sudo: a machine with no
     # sudo, whatever this one has.
     local system=$BATS_FILE_TMPDIR/system folder
     mkdir "$system"
-    local IFS=:
-    for folder in $PATH; do
-        [ ! -d "$folder" ] || ln -s "$folder"/* "$system/" 2>/dev/null || true
-    done
+    (
+        IFS=:
+        for folder in $PATH; do
+            [ ! -d "$folder" ] || ln -s "$folder"/* "$system/" 2>/dev/null || true
+        done
+    )
     rm -f "$system/sudo"
-}
-
-setup() {
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
-    tree=$BATS_TEST_TMPDIR/tree
-    stand_ins=$BATS_TEST_TMPDIR/bin
-    calls=$BATS_TEST_TMPDIR/calls
-    marks=$BATS_TEST_TMPDIR/marks
-    mkdir -p "$tree/scripts" "$tree/harness" "$stand_ins" "$marks"
-    : >"$calls"
+    tree=$BATS_FILE_TMPDIR/tree
+    stand_ins=$BATS_FILE_TMPDIR/bin
+    mkdir -p "$tree/scripts" "$tree/harness" "$stand_ins"
     ln -s "$root/scripts/setup.sh" "$tree/scripts/"
     local entry
     for entry in "$root"/harness/*; do
-        [ "$(basename "$entry")" = namespaces.sh ] || ln -s "$entry" "$tree/harness/"
+        [ "${entry##*/}" = namespaces.sh ] || ln -s "$entry" "$tree/harness/"
     done
     {
         cat "$root/harness/namespaces.sh"
         echo 'i386_runs() { [ "$STAND_IN_I386" = runs ] || [ -e "$STAND_IN_MARKS/registered" ]; }'
         echo 'register_qemu_i386() { echo register_qemu_i386 >>"$STAND_IN_CALLS"; : >"$STAND_IN_MARKS/registered"; }'
     } >"$tree/harness/namespaces.sh"
-    export STAND_IN_CALLS=$calls STAND_IN_MARKS=$marks STAND_IN_ROOT=$root
     stand_in id 'echo "$STAND_IN_UID"' sh
     # Installed: every package but those in STAND_IN_MISSING.
     stand_in dpkg-query '
@@ -80,6 +77,18 @@ setup() {
             : >"$STAND_IN_MARKS/finished"
         fi'
     stand_in qemu-i386 '[ -n "${STAND_IN_NO_QEMU:-}" ] || echo "qemu-i386 version 10.0.2"' sh
+}
+
+setup() {
+    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
+    tree=$BATS_FILE_TMPDIR/tree
+    stand_ins=$BATS_TEST_TMPDIR/bin
+    calls=$BATS_TEST_TMPDIR/calls
+    marks=$BATS_TEST_TMPDIR/marks
+    cp -R "$BATS_FILE_TMPDIR/bin" "$stand_ins"
+    mkdir "$marks"
+    : >"$calls"
+    export STAND_IN_CALLS=$calls STAND_IN_MARKS=$marks STAND_IN_ROOT=$root
     setup_pid=''
 }
 
