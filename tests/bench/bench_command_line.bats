@@ -28,10 +28,7 @@ setup() {
     ln -s "$source/harness/command_line.sh" "$source/harness/namespaces.sh" \
         "$source/harness/cleanup.sh" "$source/harness/wait.sh" "$tree/harness/"
     stand_in_recording "$tree/scripts/setup.sh"
-    local name
-    for name in unshare cmake ctest wine wine64 wineserver Xvfb xdotool taskset; do
-        stand_in_recording "$name"
-    done
+    stand_ins_recording unshare cmake ctest wine wine64 wineserver Xvfb xdotool taskset
     agree=$BATS_TEST_DIRNAME/figures_agree.txt
     usage="usage: bench/bench.sh [win64] [win32] [RUNS] | --report FIGURES..."
     start_rate_usage="usage: bench/start_rate.sh [win32|win64] [STARTS] [--beside] [--emulated] [--gap]"

@@ -12,12 +12,9 @@ load ../harness/stand_ins
 
 setup() {
     stand_ins_setup
-    local name
-    for name in apt-get dpkg dpkg-query sudo cmake ctest make unshare wine wine64 wineserver \
-        Xvfb xdotool import openbox taskset zip git clang clang++ clang-format clang-format-14 \
-        shellcheck; do
-        stand_in_recording "$name"
-    done
+    stand_ins_recording apt-get dpkg dpkg-query sudo cmake ctest make unshare wine wine64 \
+        wineserver Xvfb xdotool import openbox taskset zip git clang clang++ clang-format \
+        clang-format-14 shellcheck
 }
 
 # helped COMMAND [WORD...]: the command prints its usage line first on standard output, then

@@ -12,6 +12,8 @@
 #                             one that ends at once with STATUS
 #   stand_in_recording NAME [STATUS]
 #                             one that adds "NAME WORDS" to calls, then ends with STATUS (1)
+#   stand_ins_recording NAME...
+#                             one such for each NAME, ending with 1
 #   command_of COMMAND [WORD...]
 #                             runs the file COMMAND of commands_root (the repository unless the
 #                             test file sets it) with those words and the stand-ins first on
@@ -58,6 +60,16 @@ stand_in_recording() {
     stand_in "$1" "echo \"${1##*/} \$*\" >>\"$calls\"" "exit ${2:-1}"
 }
 
+# One chmod for them all: a test file may make dozens for each case.
+stand_ins_recording() {
+    local name paths=()
+    for name in "$@"; do
+        printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$name" "$calls" >"$stand_ins/$name"
+        paths+=("$stand_ins/$name")
+    done
+    chmod +x "${paths[@]}"
+}
+
 command_of() {
     local command=$1
     shift
@@ -65,8 +77,9 @@ command_of() {
 }
 
 started_nothing() {
-    run cat "$calls"
-    assert_output ""
+    local recorded=''
+    IFS= read -r -d '' recorded <"$calls" || true
+    assert_equal "$recorded" ""
 }
 
 refused() {
