@@ -108,17 +108,18 @@ done
 stage static-checks nice -n 10 scripts/check.sh &
 stage_processes[static-checks]=$!
 
-# build PRESET: configures and builds one preset's tree; afresh when it has no build.ninja (a
-# configuration that was interrupted, or a tree that another generator made). The three trees
-# build side by side, a third of the CPUs each: three builds of a job per CPU kept every CPU
-# waiting on two others, and a machine's CPU time grows with the CPUs it keeps busy at once
-# (docs/testing.md, Figures).
+# build PRESET JOBS: configures and builds one preset's tree, JOBS at a time; afresh when it has
+# no build.ninja (a configuration that was interrupted, or a tree that another generator made).
+# The three trees build side by side: the two Windows trees, which the Windows pool waits for,
+# half the CPUs each, and the host's a third at a lower priority. Three builds of a job per CPU
+# kept every CPU waiting on two others, and a machine's CPU time grows with the CPUs it keeps
+# busy at once (docs/testing.md, Figures).
 build() {
     local fresh=()
     [ -f "build/$1/build.ninja" ] || fresh=(--fresh)
-    cmake --preset "$1" "${fresh[@]}" &&
-        cmake --build --preset "$1" -j "$(( ($(nproc) + 2) / 3 ))"
+    cmake --preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j "$2"
 }
+cpus=$(nproc)
 
 # shellcheck source=harness/shared_session.sh
 source harness/shared_session.sh
@@ -155,13 +156,13 @@ windows_tests() {
 # Windows pool had, and one per CPU took twice the CPU time of two at a time, beside the pool.
 (
     renice -n 10 -p "$BASHPID" >/dev/null || true
-    stage build-host build host &&
+    stage build-host build host $(((cpus + 2) / 3)) &&
         stage host-tests ctest --preset host -j 2 --timeout 600 --no-tests=error
 ) &
 stage_processes[build-host/host-tests]=$!
-stage build-win64 build win64 &
+stage build-win64 build win64 $(((cpus + 1) / 2)) &
 stage_processes[build-win64]=$!
-stage build-win32 build win32 &
+stage build-win32 build win32 $(((cpus + 1) / 2)) &
 stage_processes[build-win32]=$!
 stage windows-tests windows_tests &
 stage_processes[windows-tests]=$!
