@@ -18,7 +18,7 @@
 #   focus_window [--activate] WINDOW [KEY...]
 #                             the input focus on the window, once it has it, then the keys
 # find_window, new_window and focus_window read e2e_wait_limit; all of them read DISPLAY, and
-# none sets a global. They use checks.sh's quoted and conditions.sh's conditions.
+# none sets a global. They use conditions.sh's conditions.
 
 # shown_windows [TITLE]: prints the ids of the shown X windows, of that title when one is given,
 # in numeric order; none is no failure, for the scripts that run with errexit.
@@ -47,12 +47,21 @@ _windows_shown() {
 # windows_not_in BEFORE [TITLE]: prints the shown windows (of that title) that are not among
 # BEFORE's lines, as shown_windows prints them.
 windows_not_in() {
-    local ids=() id
+    local ids=()
+    _windows_new ids "$@"
+    [ ${#ids[@]} -eq 0 ] || printf '%s\n' "${ids[@]}"
+}
+
+# _windows_new ARRAY BEFORE [TITLE]: windows_not_in's ids into ARRAY.
+_windows_new() {
+    local -n _windows_new_ids=$1
+    local shown=() id
     local -A before=()
-    for id in $1; do before[$id]=1; done
-    _windows_shown ids "${@:2}"
-    for id in "${ids[@]}"; do
-        [ -n "${before[$id]:-}" ] || echo "$id"
+    for id in $2; do before[$id]=1; done
+    _windows_shown shown "${@:3}"
+    _windows_new_ids=()
+    for id in "${shown[@]}"; do
+        [ -n "${before[$id]:-}" ] || _windows_new_ids+=("$id")
     done
 }
 
@@ -63,25 +72,25 @@ windows_not_in() {
 find_window() {
     local found=''
     wait_until "$e2e_wait_limit" "a window titled \"$1\"" \
-        _windows_first_of found shown_windows "$1" && echo "$found"
+        _windows_first_of found _windows_shown "$1" && echo "$found"
 }
 
 # new_window BEFORE: prints the first shown window that is not in BEFORE (ids, one a line, as
 # shown_windows prints them), waiting up to e2e_wait_limit for one.
 new_window() {
     local found=''
-    wait_until "$e2e_wait_limit" "a new window" _windows_first_of found windows_not_in "$1" &&
+    wait_until "$e2e_wait_limit" "a new window" _windows_first_of found _windows_new "$1" &&
         echo "$found"
 }
 
-# _windows_first_of VARIABLE COMMAND...: sets VARIABLE to the first line that COMMAND prints;
-# holds when there is one.
+# _windows_first_of VARIABLE LISTER WORD...: sets VARIABLE to the first id that LISTER ARRAY
+# WORD... (_windows_shown, _windows_new) puts in its array; holds when there is one. In the
+# shell: the waits poll it.
 _windows_first_of() {
-    local first_of_line
-    first_of_line=$("${@:2}") || true
-    first_of_line=${first_of_line%%$'\n'*}
-    printf -v "$1" '%s' "$first_of_line"
-    [ -n "$first_of_line" ] || { echo "none yet: $(quoted "${@:2}") printed nothing"; return 1; }
+    local ids=()
+    "$2" ids "${@:3}"
+    printf -v "$1" '%s' "${ids[0]:-}"
+    [ -n "${ids[0]:-}" ] || { echo "none yet: ${*:2} found no window"; return 1; }
 }
 
 no_window() { # no_window TITLE: whether no window of that title is shown
