@@ -25,6 +25,10 @@
 # with a timeout on a pipe that nothing writes to (_wait_pause_fd), made once and shared with
 # subshells, which only read it; the condition's output goes to condition_output's file, one for
 # each wait inside a condition (_wait_depth), so that a nested wait never writes into another's.
+# The scratch files and the pause's pipe are made and removed with the shell's own rm, mkdir
+# and mkfifo, as every shell of the harness has them.
+# shellcheck source=harness/builtins.sh
+source "${BASH_SOURCE[0]%/*}/builtins.sh"
 _wait_pause_fd=${_wait_pause_fd:-}
 _wait_depth=${_wait_depth:-0}
 

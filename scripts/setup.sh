@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12: mingw-w64 for 32- and 64-bit
 # Windows, Wine with the i386 and amd64 Mesa OpenGL stacks, Xvfb, a window manager and the X
-# tools, GoogleTest, bats for the shell tests, Clang, clang-format and shellcheck for the static
-# checks, and faketime and diffoscope for the release's reproducibility check; and qemu-user
-# where the kernel cannot run i386 code, or with --emulator for `scripts/test.sh --emulated`.
+# tools, GoogleTest, bats for the shell tests, bash's loadable builtins for the harness's shells,
+# Clang, clang-format and shellcheck for the static checks, and faketime and diffoscope for the
+# release's reproducibility check; and qemu-user where the kernel cannot run i386 code, or with
+# --emulator for `scripts/test.sh --emulated`.
 # Safe to run again; says what it does, a line per step. Its words are checked before anything
 # is installed:
 #   scripts/setup.sh [--emulator] [-h|--help]
@@ -38,7 +39,7 @@ packages=(cmake ninja-build g++ libgl-dev googletest libgtest-dev
           libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
           libgl1 libglx0 libglx-mesa0 libgl1-mesa-dri
           xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip
-          bats bats-support bats-assert)
+          bats bats-support bats-assert bash-builtins)
 # The static checks' and the reproducibility check's tools, without the hundreds of packages
 # that diffoscope recommends for formats this project never ships.
 tools=(clang clang-format shellcheck faketime diffoscope-minimal)

@@ -26,7 +26,8 @@ setup() {
         "$tree/bench/"
     ln -s "$source/bench/start_rate.sh" "$source/bench/shared_session_load.sh" "$tree/bench/"
     ln -s "$source/harness/command_line.sh" "$source/harness/namespaces.sh" \
-        "$source/harness/cleanup.sh" "$source/harness/wait.sh" "$tree/harness/"
+        "$source/harness/cleanup.sh" "$source/harness/wait.sh" "$source/harness/builtins.sh" \
+        "$tree/harness/"
     stand_in_recording "$tree/scripts/setup.sh"
     stand_ins_recording unshare cmake ctest wine wine64 wineserver Xvfb xdotool taskset
     agree=$BATS_TEST_DIRNAME/figures_agree.txt

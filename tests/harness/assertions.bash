@@ -22,3 +22,7 @@ for _assertions_library in bats-support bats-assert; do
         return 1
     fi
 done
+# And the shell's own rm, mkdir, ln and mkfifo, as the harness's shells have them: the cases'
+# fixtures make files and folders by the hundred.
+# shellcheck source=harness/builtins.sh
+source "${BASH_SOURCE[0]%/*}/../../harness/builtins.sh"

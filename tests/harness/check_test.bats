@@ -14,7 +14,7 @@ setup() {
     mkdir -p "$tree/scripts" "$tree/harness" "$tree/good" "$tree/bad"
     cp "$root/scripts/check.sh" "$tree/scripts/"
     cp "$root/harness/command_line.sh" "$root/harness/check_links.sh" "$root/harness/cleanup.sh" \
-        "$root/harness/wait.sh" "$tree/harness/"
+        "$root/harness/wait.sh" "$root/harness/builtins.sh" "$tree/harness/"
     printf '#!/usr/bin/env bash\necho "a script without findings"\n' >"$tree/good/fine.sh"
     printf '#!/usr/bin/env bash\necho "$never_assigned"\n' >"$tree/bad/unassigned.sh"
     git -C "$tree" init -q

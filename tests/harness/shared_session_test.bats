@@ -16,7 +16,7 @@ setup() {
     calls=$BATS_TEST_TMPDIR/calls
     mkdir "$tree" "$folder"
     : >"$calls"
-    ln -s "$harness/shared_session.sh" "$harness/wait.sh" "$tree/"
+    ln -s "$harness/shared_session.sh" "$harness/wait.sh" "$harness/builtins.sh" "$tree/"
     mkfifo "$BATS_TEST_TMPDIR/never"
     # The session library's begin and stop, as STAND_IN_BEGIN says: up, fails, hangs (in a read
     # that nothing ever answers, a builtin: no process of its own to outlive the test) or exits
