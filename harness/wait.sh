@@ -67,7 +67,7 @@ declare -gA _wait_outputs
 condition_output() {
     local key=$BASHPID.$2 file fd
     if [ -z "${_wait_outputs[$key]:-}" ]; then
-        file=$(mktemp "${TMPDIR:-/tmp}/condition.XXXXXX") || return 1
+        _wait_scratch file condition file || return 1
         exec {fd}<>"$file" || return 1
         rm -f "$file"
         _wait_outputs[$key]=$fd
@@ -79,10 +79,34 @@ condition_output() {
 _wait_pause() {
     if [ -z "$_wait_pause_fd" ] || ! [ -e "/dev/fd/$_wait_pause_fd" ]; then
         local fifo
-        fifo=$(mktemp -u "${TMPDIR:-/tmp}/wait-pause.XXXXXX") && mkfifo "$fifo" &&
+        _wait_scratch fifo wait-pause fifo 2>/dev/null &&
             exec {_wait_pause_fd}<>"$fifo" && rm -f "$fifo" || { sleep "$1"; return; }
     fi
     read -r -t "$1" -u "$_wait_pause_fd" || true
+}
+
+# _wait_scratch VARIABLE STEM file|fifo: makes a new empty file, or a fifo, in TMPDIR, named
+# STEM.PID.RANDOM, and sets VARIABLE to its path, as mktemp would but without its process: the
+# fifo by the shell's own mkfifo (harness/builtins.sh), the file by a redirection with
+# noclobber set, which makes a file only where there is none. A name that is taken is tried
+# again under another; after eight, it fails, saying so.
+_wait_scratch() {
+    local - path try
+    set -o noclobber
+    for try in 1 2 3 4 5 6 7 8; do
+        path=${TMPDIR:-/tmp}/$2.$BASHPID.$SRANDOM
+        if [ "$3" = fifo ]; then
+            mkfifo "$path" 2>/dev/null && break
+        elif { : >"$path"; } 2>/dev/null; then
+            break
+        fi
+        path=''
+    done
+    if [ -z "$path" ]; then
+        echo "wait: no new $3 could be made in ${TMPDIR:-/tmp} ($try tries)" >&2
+        return 1
+    fi
+    printf -v "$1" '%s' "$path"
 }
 
 # wait_within LIMIT WHAT PROGRAM [ARGS...]: runs the program, one call that blocks until what it

@@ -477,6 +477,12 @@ expected_never_added() {
     case_of 1 0 1 'wait_for: no function of the tests is named "sleep"' wait_for "a nap" sleep 1000
 }
 
+@test "a wait that cannot make the file for its condition's output fails at once, saying so" {
+    TMPDIR=$BATS_TEST_TMPDIR/none case_of 1 0 0 \
+        "^wait: no new file could be made in $BATS_TEST_TMPDIR/none \(8 tries\)\$" \
+        wait_for "the root" shows "$root" black
+}
+
 # A call that blocks runs under a limit: what it says and its status pass on; one still running
 # at the limit is ended, however it takes TERM, and the wait says what did not happen. Each
 # sleep has a length of its own, by which none of it is found left.
