@@ -23,13 +23,15 @@
 
 last_line() {
     local -n _closing_lines_line=$1
-    local _closing_lines_all=() i
+    # Locals named after this file, so that none hides the caller's VAR.
+    local _closing_lines_all=() _closing_lines_at
     _closing_lines_line=''
     [ -r "$2" ] || return 0
     mapfile -t _closing_lines_all <"$2"
-    for ((i = ${#_closing_lines_all[@]} - 1; i >= 0; i--)); do
-        if [ $# -lt 3 ] || [[ ${_closing_lines_all[i]} =~ $3 ]]; then
-            _closing_lines_line=${_closing_lines_all[i]}
+    _closing_lines_at=${#_closing_lines_all[@]}
+    while ((_closing_lines_at-- > 0)); do
+        if [ $# -lt 3 ] || [[ ${_closing_lines_all[_closing_lines_at]} =~ $3 ]]; then
+            _closing_lines_line=${_closing_lines_all[_closing_lines_at]}
             return 0
         fi
     done

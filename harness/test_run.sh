@@ -202,17 +202,17 @@ entry_table() {
 # neither.
 _test_run_counts_of() {
     local -n _test_run_counts=$1
-    local line passes failures
+    local _test_run_line _test_run_passes _test_run_failures
     _test_run_counts=''
-    last_line line "$2" ' tests passed, ([0-9]*) tests failed out of ([0-9]*)$'
-    if [ -n "$line" ]; then
+    last_line _test_run_line "$2" ' tests passed, ([0-9]*) tests failed out of ([0-9]*)$'
+    if [ -n "$_test_run_line" ]; then
         _test_run_counts="${BASH_REMATCH[2]} ${BASH_REMATCH[1]}"
         return 0
     fi
-    line=$(closing_count "$2")
-    if [ -n "$line" ]; then
-        read -r passes failures <<<"$line"
-        _test_run_counts="$((passes + failures)) $failures"
+    _test_run_line=$(closing_count "$2")
+    if [ -n "$_test_run_line" ]; then
+        read -r _test_run_passes _test_run_failures <<<"$_test_run_line"
+        _test_run_counts="$((_test_run_passes + _test_run_failures)) $_test_run_failures"
     fi
 }
 

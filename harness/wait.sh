@@ -9,6 +9,10 @@
 #       sets VARIABLE to the path of a scratch file for a condition's output (wait_until's, and
 #       tests/e2e/checks.sh's check), one per KEY and shell, made once: a condition's output goes
 #       there without a temporary file of its own each time
+#   scratch VARIABLE file|fifo TEMPLATE
+#       makes a new empty file, or a fifo, named TEMPLATE with its XXXXXX replaced by this
+#       shell's pid and a random number, and sets VARIABLE to its path: what mktemp makes, a
+#       suffix after the XXXXXX too, without a process; fails, saying so, when it cannot
 #
 # wait_until:
 # Runs CONDITION ARGS... in this shell (so that what it sets stays set) until it ends with 0, for
@@ -67,7 +71,7 @@ declare -gA _wait_outputs
 condition_output() {
     local key=$BASHPID.$2 file fd
     if [ -z "${_wait_outputs[$key]:-}" ]; then
-        _wait_scratch file condition file || return 1
+        scratch file file "${TMPDIR:-/tmp}/condition.XXXXXX" || return 1
         exec {fd}<>"$file" || return 1
         rm -f "$file"
         _wait_outputs[$key]=$fd
@@ -79,34 +83,35 @@ condition_output() {
 _wait_pause() {
     if [ -z "$_wait_pause_fd" ] || ! [ -e "/dev/fd/$_wait_pause_fd" ]; then
         local fifo
-        _wait_scratch fifo wait-pause fifo 2>/dev/null &&
+        scratch fifo fifo "${TMPDIR:-/tmp}/wait-pause.XXXXXX" 2>/dev/null &&
             exec {_wait_pause_fd}<>"$fifo" && rm -f "$fifo" || { sleep "$1"; return; }
     fi
     read -r -t "$1" -u "$_wait_pause_fd" || true
 }
 
-# _wait_scratch VARIABLE STEM file|fifo: makes a new empty file, or a fifo, in TMPDIR, named
-# STEM.PID.RANDOM, and sets VARIABLE to its path, as mktemp would but without its process: the
-# fifo by the shell's own mkfifo (harness/builtins.sh), the file by a redirection with
-# noclobber set, which makes a file only where there is none. A name that is taken is tried
-# again under another; after eight, it fails, saying so.
-_wait_scratch() {
-    local - path try
+# scratch VARIABLE file|fifo TEMPLATE: the fifo is made by the shell's own mkfifo
+# (harness/builtins.sh), the file by a redirection with noclobber set, which makes a file only
+# where there is none. A name that is taken is tried again under another; after eight, it
+# fails, naming the template. The scratch files of the waits and of the end-to-end library's
+# pictures come from here: polls make them by the thousand.
+scratch() {
+    # Locals named after this file, so that none hides the caller's VARIABLE.
+    local - _wait_path _wait_try
     set -o noclobber
-    for try in 1 2 3 4 5 6 7 8; do
-        path=${TMPDIR:-/tmp}/$2.$BASHPID.$SRANDOM
-        if [ "$3" = fifo ]; then
-            mkfifo "$path" 2>/dev/null && break
-        elif { : >"$path"; } 2>/dev/null; then
+    for _wait_try in 1 2 3 4 5 6 7 8; do
+        _wait_path=${3/XXXXXX/$BASHPID-$SRANDOM}
+        if [ "$2" = fifo ]; then
+            mkfifo "$_wait_path" 2>/dev/null && break
+        elif { : >"$_wait_path"; } 2>/dev/null; then
             break
         fi
-        path=''
+        _wait_path=''
     done
-    if [ -z "$path" ]; then
-        echo "wait: no new $3 could be made in ${TMPDIR:-/tmp} ($try tries)" >&2
+    if [ -z "$_wait_path" ]; then
+        echo "wait: no new $2 could be made as $3 ($_wait_try tries)" >&2
         return 1
     fi
-    printf -v "$1" '%s' "$path"
+    printf -v "$1" '%s' "$_wait_path"
 }
 
 # wait_within LIMIT WHAT PROGRAM [ARGS...]: runs the program, one call that blocks until what it

@@ -34,18 +34,19 @@ grab() {
     wait_call "a screenshot of the window $1" import -window "$@"
 }
 
-# _pictures_scratch NAME: prints the path of a new empty file in e2e_shots, NAME-*.png, for one
-# call's picture: callers that share the folder, the sessions of the release test, never take
-# each other's.
+# _pictures_scratch VARIABLE NAME: sets VARIABLE to the path of a new empty file in e2e_shots,
+# NAME-*.png, for one call's picture (scratch, harness/wait.sh: no process, as the polls take
+# pictures all the time): callers that share the folder, the sessions of the release test,
+# never take each other's.
 _pictures_scratch() {
-    mktemp -p "$e2e_shots" "$1-XXXXXX.png"
+    scratch "$1" file "$e2e_shots/$2-XXXXXX.png"
 }
 
 # shot WINDOW NAME: a screenshot of the window, as a PNG of its own named after NAME; prints its
 # path. When import takes none, says so on the error output, prints nothing and fails.
 shot() {
     local path error
-    path=$(_pictures_scratch "$2") || return 1
+    _pictures_scratch path "$2" || return 1
     if ! error=$(grab "$1" "$path" 2>&1) || [ ! -s "$path" ]; then
         rm -f "$path"
         echo "no screenshot \"$2\" of the window ${1:-(none found)}${error:+: $error}" >&2
@@ -63,7 +64,7 @@ image_file() {
 
 has_picture() { # has_picture WINDOW: whether the X window shows a picture that can be taken
     local image status=0
-    image=$(_pictures_scratch picture) || return 1
+    _pictures_scratch image picture || return 1
     grab "$1" "$image" 2>/dev/null || status=1
     rm -f "$image"
     return $status
@@ -75,7 +76,7 @@ shows() {
     local image crop=() box=''
     not_empty "$2" || return 1
     [ "${3:-}" != middle ] || crop=(-gravity center -crop 20%x20%+0+0 +repage)
-    image=$(_pictures_scratch shows) || return 1
+    _pictures_scratch image shows || return 1
     if grab "$1" "${crop[@]}" "$image" 2>/dev/null; then
         box=$(colour_box "$image" "$2")
         [ -n "$box" ] || echo "no pixel of $2 in the window $1"
@@ -119,7 +120,7 @@ same_picture() {
 differs_from() {
     local now status=1
     image_file "$2" || return 1
-    now=$(_pictures_scratch now) || return 1
+    _pictures_scratch now now || return 1
     if grab "$1" "$now" 2>/dev/null; then
         if same_picture "$2" "$now" >/dev/null; then
             echo "the window $1 still shows the picture $2"
@@ -149,7 +150,7 @@ shows_image() {
 still_picture() {
     local now still=0
     not_empty "$2" || return 1
-    now=$(_pictures_scratch still) || return 1
+    _pictures_scratch now still || return 1
     grab "$1" "$now" 2>/dev/null || { rm -f "$now"; return 1; }
     if [ ! -s "$2" ]; then
         mv -f "$now" "$2"
@@ -183,7 +184,7 @@ drawn_after() {
 settled() {
     local last status=0
     # Empty, it holds no earlier picture yet.
-    last=$(_pictures_scratch still-last) || return 1
+    _pictures_scratch last still-last || return 1
     wait_for "a still picture $2" still_picture "$1" "$last" || status=1
     rm -f "$last"
     return $status

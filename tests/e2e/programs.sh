@@ -50,7 +50,10 @@ launch() {
     fi
     launch_before=$(shown_windows "$2")
     for launch_attempt in 1 2; do
-        launch_said=$(mktemp -p "$e2e_shots" launch-XXXXXX)
+        if ! scratch launch_said file "$e2e_shots/launch-XXXXXX"; then
+            launch_pid='' launch_window=''
+            break
+        fi
         WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$e2e_launcher" "$(windows_path "$1")" \
             </dev/null >"$launch_said" 2>&1 &
         launch_pid=$!

@@ -479,7 +479,7 @@ expected_never_added() {
 
 @test "a wait that cannot make the file for its condition's output fails at once, saying so" {
     TMPDIR=$BATS_TEST_TMPDIR/none case_of 1 0 0 \
-        "^wait: no new file could be made in $BATS_TEST_TMPDIR/none \(8 tries\)\$" \
+        "^wait: no new file could be made as $BATS_TEST_TMPDIR/none/condition.XXXXXX \(8 tries\)\$" \
         wait_for "the root" shows "$root" black
 }
 
