@@ -133,10 +133,11 @@ library='a_library_starts() { cleanup_add echo "the library stopped it"; }'
 
 @test "a script without these traps goes on after SIGINT: the case the traps are for" {
     # The sleep runs under timeout, in a process group of its own that the SIGINT misses: bash
-    # takes it that its child handled the interrupt, and goes on.
-    interrupted INT 'echo ready; timeout 2 sleep 600; echo went on'
+    # takes it that its child handled the interrupt, and goes on. The ready line comes from
+    # inside that group, so that the signal never comes before timeout has made it.
+    interrupted INT 'timeout 2 bash -c "echo ready; exec sleep 600"; echo went on'
     assert_line "went on"
-    interrupted INT 'cleanup_signals; echo ready; timeout 2 sleep 600; echo went on'
+    interrupted INT 'cleanup_signals; timeout 2 bash -c "echo ready; exec sleep 600"; echo went on'
     refute_line "went on"
     assert_equal "$status" 130
 }
