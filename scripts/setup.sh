@@ -64,7 +64,7 @@ not_installed() { # not_installed PACKAGE...: prints those that are not installe
     [ "$(dpkg-query -W -f='${db:Status-Abbrev}\n' "$@" 2>/dev/null | grep -c '^ii ')" = $# ] &&
         return
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == *"install ok installed"* ]] ||
             echo "$package"
     done
 }
