@@ -286,16 +286,18 @@ _wine_session_desktop_up() {
 }
 
 # wine_session_copy FROM TO: a prefix of its own from a booted one. The PE and locale files are
-# hard links; the registry, the ini files and everything else Wine may write in place are copies,
-# made by one cp over the list rather than one cp a file.
+# hard links; the registry, the ini files, the symbolic links (the drives, the user's folders)
+# and everything else Wine may write in place, or a caller may chown, are copies, made by one cp
+# over the list rather than one cp a file.
 wine_session_copy() {
     local tmp=$2.tmp-$$
     rm -rf "$tmp"
-    cp -a --link "$1" "$tmp" || return 1
-    (cd "$1" && find . -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' \
+    # cp takes a symbolic link and its hard link for one file, and would leave it shared.
+    cp -a --link "$1" "$tmp" && find "$tmp" -type l -delete || return 1
+    (cd "$1" && find . \( -type l -o -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' \
         ! -iname '*.sys' ! -iname '*.ocx' ! -iname '*.acm' ! -iname '*.cpl' ! -iname '*.ttf' \
         ! -iname '*.tlb' ! -iname '*.ax' ! -iname '*.ds' ! -iname '*.msstyles' \
-        ! -iname '*.nls' ! -iname '*.vxd' ! -iname '*.com' ! -iname '*16' -print0 |
+        ! -iname '*.nls' ! -iname '*.vxd' ! -iname '*.com' ! -iname '*16' \) -print0 |
         xargs -0 -r cp -a --parents --remove-destination -t "$tmp") || return 1
     rm -rf "$2" || return 1
     mv "$tmp" "$2"

@@ -96,3 +96,22 @@ $1"
         assert_equal "$stderr" "${call[row + 4]}"$'\n'"$usage"
     done
 }
+
+# A copied prefix shares only the files that Wine only reads: a DLL is the same file, while the
+# registry and a drive's symbolic link are the copy's own, so that a caller may write or chown
+# them (a user's copy in commands.run_as_user) and leave the booted prefix as it was.
+@test "a copy of a prefix hard-links its DLLs alone" {
+    local from=$BATS_TEST_TMPDIR/booted to=$BATS_TEST_TMPDIR/copy
+    mkdir -p "$from/drive_c/windows/system32" "$from/dosdevices"
+    echo registry >"$from/system.reg"
+    echo dll >"$from/drive_c/windows/system32/user32.dll"
+    ln -s ../drive_c "$from/dosdevices/c:"
+    session "wine_session_copy '$from' '$to'"
+    assert_success
+    assert [ "$to/drive_c/windows/system32/user32.dll" -ef \
+        "$from/drive_c/windows/system32/user32.dll" ]
+    assert_equal "$(cat "$to/system.reg")" registry
+    assert [ ! "$to/system.reg" -ef "$from/system.reg" ]
+    assert_equal "$(readlink "$to/dosdevices/c:")" ../drive_c
+    assert_equal "$(stat -c %h "$to/dosdevices/c:" "$from/dosdevices/c:")" $'1\n1'
+}
