@@ -23,7 +23,11 @@
 #                       (--user --map-root-user) for a user other than root, who may then mount,
 #                       and with --emulated, where i386 code then runs under qemu-user through a
 #                       binfmt_misc of that namespace's own even on a kernel that runs it itself;
-#                       nothing changes outside. Exports I386_EMULATED, decided before the new
+#                       nothing changes outside. Root's user namespace maps every user and group
+#                       to itself, so that a user who is not root is one there too
+#                       (commands.run_as_user): unshare maps one id at most, so a helper of this
+#                       shell's writes the map once unshare has made the namespace, and the
+#                       namespaces' first process waits for it, ten seconds at most. Exports I386_EMULATED, decided before the new
 #                       /proc hides binfmt_misc, and WINE_SESSION_NAMESPACE=1 (the mount
 #                       namespace is the project's own; harness/wine_session.sh mounts in it):
 #                       this is the one place that sets it.
@@ -50,7 +54,8 @@
 #                       run_again_in_namespaces made, before that call: for the work a script
 #                       does outside first
 # Internal: _namespaces_words, the one reading of both functions' words, which sets
-# namespaces_emulated and namespaces_command.
+# namespaces_emulated and namespaces_command; _namespaces_map_every_id and the two conditions it
+# and the namespaces' first process wait on.
 # This file's folder as an absolute path, without a fork: it is sourced at every start of an
 # entry, a session and a command.
 case ${BASH_SOURCE[0]} in
@@ -59,6 +64,8 @@ case ${BASH_SOURCE[0]} in
 *) namespaces_dir=$PWD ;;
 esac
 namespaces_binfmt=/proc/sys/fs/binfmt_misc
+# shellcheck source=harness/wait.sh
+source "$namespaces_dir/wait.sh"
 
 i386_emulated() {
     case "${I386_EMULATED:-}" in
@@ -104,14 +111,23 @@ _namespaces_words() {
 }
 
 run_in_namespaces() {
-    local namespaces=(--pid --fork --kill-child --mount-proc) inside=() answer=no
+    local namespaces=(--pid --fork --kill-child --mount-proc) inside=() answer=no shell
     _namespaces_words run_in_namespaces "$@" || return 2
-    if [ "$(id -u)" != 0 ] || [ $namespaces_emulated = yes ]; then
+    if [ "$(id -u)" != 0 ]; then
         namespaces+=(--user --map-root-user)
+    elif [ $namespaces_emulated = yes ]; then
+        namespaces+=(--user)
+        # Its pid taken here: the words of a command in the background are expanded after the
+        # fork, where BASHPID is the helper's.
+        shell=$BASHPID
+        _namespaces_map_every_id "$shell" &
     fi
     if [ $namespaces_emulated = yes ]; then
-        # The registration is made inside, as the namespaces' first process, before COMMAND.
-        inside=(bash -c 'source "$0" && register_qemu_i386 && exec "$@"
+        # The registration is made inside, as the namespaces' first process, before COMMAND,
+        # once the namespace has its ids.
+        inside=(bash -c 'source "$0" &&
+                wait_until 10 "the ids of the user namespace" _namespaces_ids_mapped || exit 1
+                register_qemu_i386 && exec "$@"
                 echo "namespaces: qemu-i386 could not be registered in the namespaces own" \
                     "binfmt_misc (Linux 6.7 or later)" >&2
                 exit 1' "$namespaces_dir/namespaces.sh")
@@ -123,6 +139,29 @@ run_in_namespaces() {
     # SIGKILL (ctest's timeout), which it would otherwise outlive.
     I386_EMULATED=$answer WINE_SESSION_NAMESPACE=1 exec setpriv --pdeathsig KILL \
         unshare "${namespaces[@]}" "${inside[@]}" "${namespaces_command[@]}"
+}
+
+# _namespaces_map_every_id PID: once the process PID, the shell that becomes unshare, is in a user
+# namespace of its own, maps every user and group id in it to itself; within ten seconds, else
+# it says so (and the namespaces' first process, which waits for the map, fails).
+_namespaces_map_every_id() {
+    wait_until 10 "the user namespace of process $1" _namespaces_own_user_namespace "$1" &&
+        echo "0 0 4294967295" >"/proc/$1/uid_map" && echo "0 0 4294967295" >"/proc/$1/gid_map"
+}
+
+# _namespaces_own_user_namespace PID: whether the process PID is in another user namespace than
+# this shell.
+_namespaces_own_user_namespace() {
+    [ -e "/proc/$1/ns/user" ] || { echo "no process $1"; return 1; }
+    ! [ "/proc/$1/ns/user" -ef "/proc/$BASHPID/ns/user" ] || { echo "not yet"; return 1; }
+}
+
+# _namespaces_ids_mapped: whether this shell's user namespace maps its ids (a namespace that
+# unshare made has none until they are written).
+_namespaces_ids_mapped() {
+    local map=''
+    read -r map </proc/self/uid_map || true
+    [ -n "$map" ] || { echo "no id mapped yet"; return 1; }
 }
 
 namespaces_inside() {

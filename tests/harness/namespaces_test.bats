@@ -50,14 +50,21 @@ load process_groups
     assert_output "no 1"
 }
 
-@test "--emulated registers qemu_i386.binfmt, which takes i386 programs and leaves the others" {
-    local copy=$BATS_TEST_TMPDIR/harness
-    mkdir "$copy"
-    cp "$BATS_TEST_DIRNAME/../../harness/namespaces.sh" "$copy/"
-    stand_in "$copy/qemu-i386" 'echo "emulated: $*"'
-    # The same entry with the stand-in for its interpreter, which it opens at registration (F).
-    sed "s|:/usr/bin/qemu-i386:F\$|:$copy/qemu-i386:F|" \
+# emulated_copy INTERPRETER: the library in $BATS_TEST_TMPDIR/harness, with its neighbours, whose
+# entry names INTERPRETER (a path in that folder) for i386 programs: the kernel opens it at
+# registration (F), and refuses an entry whose interpreter is not there.
+emulated_copy() {
+    copy=$BATS_TEST_TMPDIR/harness
+    mkdir -p "$copy"
+    cp "$BATS_TEST_DIRNAME"/../../harness/{namespaces,wait,builtins}.sh "$copy/"
+    sed "s|:/usr/bin/qemu-i386:F\$|:$copy/$1:F|" \
         "$BATS_TEST_DIRNAME/../../harness/qemu_i386.binfmt" >"$copy/qemu_i386.binfmt"
+}
+
+@test "--emulated registers qemu_i386.binfmt, which takes i386 programs and leaves the others" {
+    local copy
+    emulated_copy qemu-i386
+    stand_in "$copy/qemu-i386" 'echo "emulated: $*"'
     run bash -c 'source "$0" && run_in_namespaces --emulated bash -c "echo \"\$I386_EMULATED\"
         /lib/ld-linux.so.2 --version; /bin/true && echo 64-bit, by the kernel"' \
         "$copy/namespaces.sh"
@@ -65,13 +72,26 @@ load process_groups
     assert_output $'yes\nemulated: /lib/ld-linux.so.2 --version\n64-bit, by the kernel'
 }
 
+@test "--emulated as root maps every id to itself: a user who is not root is one there too" {
+    local copy
+    emulated_copy qemu-i386
+    stand_in "$copy/qemu-i386" 'echo "emulated: $*"'
+    run bash -c 'source "$0" && run_in_namespaces --emulated bash -c "id -u
+        setpriv --reuid=65534 --regid=65534 --clear-groups bash -c \"id -u; id -g\""' \
+        "$copy/namespaces.sh"
+    if [ "$(id -u)" = 0 ]; then
+        assert_success
+        assert_output $'0\n65534\n65534'
+    else
+        # Another user's namespace maps that user alone, as root.
+        assert_failure
+        assert_line 0
+    fi
+}
+
 @test "--emulated whose registration fails ends the call with 1, saying so, before the command" {
-    local copy=$BATS_TEST_TMPDIR/harness
-    mkdir "$copy"
-    cp "$BATS_TEST_DIRNAME/../../harness/namespaces.sh" "$copy/"
-    # An interpreter that is not there: the kernel refuses the entry, which it opens (F).
-    sed "s|:/usr/bin/qemu-i386:F\$|:$copy/no-such-interpreter:F|" \
-        "$BATS_TEST_DIRNAME/../../harness/qemu_i386.binfmt" >"$copy/qemu_i386.binfmt"
+    local copy
+    emulated_copy no-such-interpreter
     run bash -c 'source "$0" && run_in_namespaces --emulated echo "the command ran"' \
         "$copy/namespaces.sh"
     assert_failure 1
