@@ -128,7 +128,7 @@ wine_session_emulated() {
 # writes it once it accepts connections, so sessions started side by side never race for one.
 _wine_session_xvfb() {
     local ready
-    ready=$(mktemp) || return 1
+    scratch ready file "${TMPDIR:-/tmp}/wine_session-display.XXXXXX" || return 1
     Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
     wine_session_xvfb_pid=$!
     # Ready or ended: an Xvfb that cannot have its screen ends at once.
@@ -170,7 +170,7 @@ wine_session_display() {
 # it is started again, within the wait's limit (docs/testing.md, "Wine sessions").
 _wine_session_window_manager() {
     local log
-    log=$(mktemp) || return 1
+    scratch log file "${TMPDIR:-/tmp}/wine_session-openbox.XXXXXX" || return 1
     wait_until 60 "openbox managing the display $DISPLAY" _wine_session_managed "$log" ||
         { rm -f "$log"; return 1; }
     rm -f "$log"
@@ -256,8 +256,7 @@ _wine_session_hold_desktop() {
     local fifo holder
     wait_until 30 "the end of the explorer.exe that wineboot left" _wine_session_no_explorer ||
         return 1
-    fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine_session-hold.XXXXXX") || return 1
-    mkfifo "$fifo" || return 1
+    scratch fifo fifo "${TMPDIR:-/tmp}/wine_session-hold.XXXXXX" || return 1
     "$WINE_SESSION_LOADER" "$WINE_SESSION_SYSTEM32\\cmd.exe" /c pause <"$fifo" >/dev/null 2>&1 &
     holder=$!
     exec {wine_session_hold_fd}>"$fifo" || return 1
