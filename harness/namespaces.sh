@@ -64,8 +64,6 @@ case ${BASH_SOURCE[0]} in
 *) namespaces_dir=$PWD ;;
 esac
 namespaces_binfmt=/proc/sys/fs/binfmt_misc
-# shellcheck source=harness/wait.sh
-source "$namespaces_dir/wait.sh"
 
 i386_emulated() {
     case "${I386_EMULATED:-}" in
@@ -120,12 +118,13 @@ run_in_namespaces() {
         # Its pid taken here: the words of a command in the background are expanded after the
         # fork, where BASHPID is the helper's.
         shell=$BASHPID
-        _namespaces_map_every_id "$shell" &
+        bash -c 'source "$0" && source "${0%/*}/wait.sh" && _namespaces_map_every_id "$1"' \
+            "$namespaces_dir/namespaces.sh" "$shell" &
     fi
     if [ $namespaces_emulated = yes ]; then
         # The registration is made inside, as the namespaces' first process, before COMMAND,
         # once the namespace has its ids.
-        inside=(bash -c 'source "$0" &&
+        inside=(bash -c 'source "$0" && source "${0%/*}/wait.sh" &&
                 wait_until 10 "the ids of the user namespace" _namespaces_ids_mapped || exit 1
                 register_qemu_i386 && exec "$@"
                 echo "namespaces: qemu-i386 could not be registered in the namespaces own" \
@@ -143,7 +142,9 @@ run_in_namespaces() {
 
 # _namespaces_map_every_id PID: once the process PID, the shell that becomes unshare, is in a user
 # namespace of its own, maps every user and group id in it to itself; within ten seconds, else
-# it says so (and the namespaces' first process, which waits for the map, fails).
+# it says so (and the namespaces' first process, which waits for the map, fails). It and the
+# namespaces' first process wait in a bash of their own that sources harness/wait.sh, which a
+# shell that sources this need not have.
 _namespaces_map_every_id() {
     wait_until 10 "the user namespace of process $1" _namespaces_own_user_namespace "$1" &&
         echo "0 0 4294967295" >"/proc/$1/uid_map" && echo "0 0 4294967295" >"/proc/$1/gid_map"

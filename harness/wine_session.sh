@@ -73,8 +73,8 @@ case ${BASH_SOURCE[0]} in
 */*) wine_session_dir=$PWD/${BASH_SOURCE[0]%/*} ;;
 *) wine_session_dir=$PWD ;;
 esac
-# shellcheck source=harness/wait.sh
-source "$wine_session_dir/wait.sh"
+# cleanup.sh brings wait.sh, this file's waits: each source line is analysed anew by shellcheck
+# -x in every script that sources this, so none is said twice.
 # shellcheck source=harness/cleanup.sh
 source "$wine_session_dir/cleanup.sh"
 # shellcheck source=harness/namespaces.sh

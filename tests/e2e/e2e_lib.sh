@@ -37,8 +37,7 @@ else
     cleanup_add rm -rf "$e2e_shots"
 fi
 
-# shellcheck source=harness/wait.sh
-source "$e2e_lib_dir/../../harness/wait.sh"
+# wait.sh, the waits, came with cleanup.sh.
 # shellcheck source=harness/closing_lines.sh
 source "$e2e_lib_dir/../../harness/closing_lines.sh"
 # shellcheck source=tests/e2e/checks.sh
