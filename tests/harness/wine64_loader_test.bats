@@ -62,7 +62,7 @@ loader_run() {
 }
 
 @test "what a caller found is used as it stands: neither dpkg nor setarch is asked again" {
-    stand_in_exits dpkg 1
+    stand_in_recording dpkg
     local given=(WINE64_LOADER="$loader" WINE64_LOADER_SETARCH=yes)
     loader_run winecfg /v
     assert_success
@@ -73,4 +73,5 @@ loader_run() {
     assert_output '00000000 winecfg /v'
     assert_equal "$stderr" \
         "wine64_loader: the address-space randomisation stays on (setarch -R failed)"
+    started_nothing
 }
