@@ -34,6 +34,8 @@ helped() {
     run command_of scripts/setup.sh --emulator
     run cat "$calls"
     assert_regex "$output" "dpkg-query|sudo"
+    run started_nothing
+    assert_failure
 }
 
 @test "scripts/run.sh: help" {
