@@ -477,6 +477,26 @@ expected_never_added() {
     case_of 1 0 1 'wait_for: no function of the tests is named "sleep"' wait_for "a nap" sleep 1000
 }
 
+@test "scratch makes a new empty file, or fifo, at each call, from its template" {
+    local first second fifo
+    echo "another's" >"$BATS_TEST_TMPDIR/taken"
+    scratch first file "$BATS_TEST_TMPDIR/shot-XXXXXX.png"
+    scratch second file "$BATS_TEST_TMPDIR/shot-XXXXXX.png"
+    scratch fifo fifo "$BATS_TEST_TMPDIR/pause.XXXXXX"
+    assert [ "$first" != "$second" ]
+    assert_regex "$first" "^$BATS_TEST_TMPDIR/shot-[0-9]+-[0-9]+\.png\$"
+    assert [ -f "$first" ]
+    assert [ ! -s "$first" ]
+    assert [ -f "$second" ]
+    assert [ ! -s "$second" ]
+    assert [ -p "$fifo" ]
+    # A template without XXXXXX names one file, which is taken: it is not made again.
+    run scratch again file "$BATS_TEST_TMPDIR/taken"
+    assert_failure
+    assert_output "wait: no new file could be made as $BATS_TEST_TMPDIR/taken (8 tries)"
+    assert_equal "$(cat "$BATS_TEST_TMPDIR/taken")" "another's"
+}
+
 @test "a wait that cannot make the file for its condition's output fails at once, saying so" {
     TMPDIR=$BATS_TEST_TMPDIR/none case_of 1 0 0 \
         "^wait: no new file could be made as $BATS_TEST_TMPDIR/none/condition.XXXXXX \(8 tries\)\$" \
