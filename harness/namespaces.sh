@@ -27,9 +27,10 @@
 #                       to itself, so that a user who is not root is one there too
 #                       (commands.run_as_user): unshare maps one id at most, so a helper of this
 #                       shell's writes the map once unshare has made the namespace, and the
-#                       namespaces' first process waits for it, ten seconds at most. Exports I386_EMULATED, decided before the new
-#                       /proc hides binfmt_misc, and WINE_SESSION_NAMESPACE=1 (the mount
-#                       namespace is the project's own; harness/wine_session.sh mounts in it):
+#                       namespaces' first process waits for it, ten seconds at most. Exports
+#                       I386_EMULATED, decided before the new /proc hides binfmt_misc, and
+#                       WINE_SESSION_NAMESPACE=1 (the mount namespace is the project's own;
+#                       harness/wine_session.sh mounts in it):
 #                       this is the one place that sets it.
 #                       Returns 2, with a message, on an unknown option or no command; when the
 #                       namespaces cannot be made or the emulator not registered in them, the

@@ -116,7 +116,7 @@ show_as_it_comes() {
 # too, reaped by its namespace's first process; but not those of the shared sessions), and how
 # each went; then the whole machine's CPU time over the run.
 stage_table() {
-    local start name begun end status line times=() cpu wall result now
+    local start name begun end status line times=() time cpu wall result now
     echo
     echo "test: stage            started    wall     CPU  result"
     for start in "$logs"/*.start; do
@@ -129,8 +129,8 @@ stage_table() {
         # The last line of `times`: its children's user and system time, "0m1.250s 0m0.310s".
         last_line line "$logs/$name.times"
         read -r -a times <<<"$line"
-        for line in "${times[@]}"; do
-            [[ $line =~ ^([0-9]+)m([0-9]+)[.,]([0-9]{3})s$ ]] || continue
+        for time in "${times[@]}"; do
+            [[ $time =~ ^([0-9]+)m([0-9]+)[.,]([0-9]{3})s$ ]] || continue
             cpu=$((cpu + (BASH_REMATCH[1] * 60 + 10#${BASH_REMATCH[2]}) * 1000 +
                 10#${BASH_REMATCH[3]}))
         done
@@ -196,10 +196,10 @@ entry_table() {
     done
 }
 
-# _test_run_counts_of VAR LOG: VAR set to "RAN FAILED", from the line that LOG's runner closed it with: ctest's
-# last "N% tests passed, F tests failed out of RAN", or else a closing count "P passed, F failed"
-# (closing_count: the static checks' last line), RAN then P + F; nothing when the log has
-# neither.
+# _test_run_counts_of VAR LOG: VAR set to "RAN FAILED", from the line that LOG's runner closed it
+# with: ctest's last "N% tests passed, F tests failed out of RAN", or else a closing count
+# "P passed, F failed" (closing_count: the static checks' last line), RAN then P + F; nothing
+# when the log has neither.
 _test_run_counts_of() {
     local -n _test_run_counts=$1
     local _test_run_line _test_run_passes _test_run_failures

@@ -84,8 +84,9 @@ load process_groups
     assert_equal "${lines[1]}" "test: build-win64         0.1 s    8.9 s   42.8 s  FAILED"
     assert_equal "${lines[2]}" "test: host-tests          9.1 s      ? s    0.0 s  FAILED"
     assert_equal "${lines[3]}" "test: windows-tests      12.5 s   42.2 s  115.8 s  passed"
-    assert_regex "${lines[4]}" \
-        '^test: all stages took [0-9]+\.[0-9] s of wall time and [0-9]+ s of the machine.s CPU time, on a test of the test command$'
+    local closing='^test: all stages took [0-9]+\.[0-9] s of wall time and [0-9]+ s of the'
+    closing+=" machine's CPU time, on a test of the test command\$"
+    assert_regex "${lines[4]}" "$closing"
     busy=${lines[4]#*wall time and }
     busy=${busy%% *}
     assert [ "$busy" -ge $(((30550 + 50) / 100)) ]
