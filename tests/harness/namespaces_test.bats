@@ -89,6 +89,25 @@ emulated_copy() {
     fi
 }
 
+@test "--emulated whose ids are never mapped ends the call with 1, saying so, before the command" {
+    local copy
+    emulated_copy qemu-i386
+    stand_in "$copy/qemu-i386" 'echo "emulated: $*"'
+    # A helper that writes no map: the namespace keeps none.
+    echo '_namespaces_map_every_id() { :; }' >>"$copy/namespaces.sh"
+    run bash -c 'source "$0" && run_in_namespaces --emulated echo "the command ran"' \
+        "$copy/namespaces.sh"
+    if [ "$(id -u)" = 0 ]; then
+        assert_failure 1
+        assert_line "timeout: the ids of the user namespace did not happen within 10 s"
+        refute_line "the command ran"
+    else
+        # Another user's namespace is mapped by unshare itself, with no helper.
+        assert_success
+        assert_line "the command ran"
+    fi
+}
+
 @test "--emulated whose registration fails ends the call with 1, saying so, before the command" {
     local copy
     emulated_copy no-such-interpreter
