@@ -61,6 +61,17 @@ load process_groups
     assert_output cleaned
 }
 
+@test "a script under errexit before it sources the libraries still stops at a failing command" {
+    # As the commands do: set -euo pipefail first, then the libraries, which bring wait.sh and
+    # the shell's own rm, mkdir, ln and mkfifo (harness/builtins.sh).
+    local harness=$BATS_TEST_DIRNAME/../../harness
+    run bash -c "set -euo pipefail
+source '$harness/cleanup.sh'; source '$harness/namespaces.sh'; source '$harness/test_run.sh'
+rm -f '$BATS_TEST_TMPDIR/none'; false; echo not reached"
+    assert_failure 1
+    assert_output ""
+}
+
 @test "a cleanup that fails neither stops the others nor changes the status" {
     script 'cleanup_add echo last; cleanup_add false; cleanup_add echo first; exit 4'
     assert_failure 4

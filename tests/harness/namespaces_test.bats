@@ -100,6 +100,7 @@ emulated_copy() {
     if [ "$(id -u)" = 0 ]; then
         assert_failure 1
         assert_line "timeout: the ids of the user namespace did not happen within 10 s"
+        refute_line --partial "could not be registered"
         refute_line "the command ran"
     else
         # Another user's namespace is mapped by unshare itself, with no helper.
