@@ -26,3 +26,9 @@ done
 # fixtures make files and folders by the hundred.
 # shellcheck source=harness/builtins.sh
 source "${BASH_SOURCE[0]%/*}/../../harness/builtins.sh"
+# bats counts a failed assertion by errexit, on in every case's shell: a file sourced here that
+# turned it off would let every assertion of every case fail unseen.
+if [[ $- != *e* ]]; then
+    echo "assertions: errexit is off after harness/builtins.sh: no failed assertion would count" >&2
+    return 1
+fi
