@@ -93,8 +93,11 @@ emulated_copy() {
     local copy
     emulated_copy qemu-i386
     stand_in "$copy/qemu-i386" 'echo "emulated: $*"'
-    # A helper that writes no map: the namespace keeps none.
-    echo '_namespaces_map_every_id() { :; }' >>"$copy/namespaces.sh"
+    # A helper whose map goes nowhere: the namespace keeps none.
+    sed -i 's|>"/proc/$1/uid_map" && echo "0 0 4294967295" >"/proc/$1/gid_map"|>/dev/null|' \
+        "$copy/namespaces.sh"
+    run grep -c '/uid_map"' "$copy/namespaces.sh"
+    assert_output 0
     run bash -c 'source "$0" && run_in_namespaces --emulated echo "the command ran"' \
         "$copy/namespaces.sh"
     if [ "$(id -u)" = 0 ]; then
