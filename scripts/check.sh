@@ -258,7 +258,7 @@ check_build() {
         -stdlib++-isystem "$gcc_dir/include/c++" \
         -stdlib++-isystem "$gcc_dir/include/c++/$triple" \
         -stdlib++-isystem "$gcc_dir/include/c++/backward" \
-        -std=c++20 -Wall -Wextra -Werror -O3 -DNDEBUG -msse2 -mfpmath=sse \
+        -std=c++20 -Wall -Wextra -Werror -O3 -DNDEBUG -DWIN32_LEAN_AND_MEAN -msse2 -mfpmath=sse \
         -fno-exceptions -fno-rtti -I"$program" "${sources[@]}" \
         -L"$gcc_dir" -static -mwindows -s "${libraries[@]}" -o "$tmp/$program-$triple.exe" ||
         return 1
