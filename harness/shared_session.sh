@@ -37,7 +37,9 @@ declare -gA shared_session_servers=() shared_session_logs=()
 
 shared_session_serve() {
     export WINE_SESSION_ARCH=$1
-    # shellcheck source=harness/wine_session.sh
+    # Not followed by shellcheck, which checks wine_session.sh on its own: followed, it was
+    # analysed anew in every script that sources this file (four CPU-seconds of the checks).
+    # shellcheck source=/dev/null
     source "$shared_session_dir/wine_session.sh"
     if wine_session_begin --xvfb --fresh >"$3" 2>&1; then
         # export lines, not declare -p: declare in a function, as the join sources it, would
