@@ -129,7 +129,10 @@ wine_session_emulated() {
 _wine_session_xvfb() {
     local ready
     scratch ready file "${TMPDIR:-/tmp}/wine_session-display.XXXXXX" || return 1
-    Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    # -noreset: else the server starts over whenever its last client leaves, as a test's
+    # xdotool or screenshot does between two polls, and compiles its keymap anew each time
+    # (xkbcomp, by a shell): some 190 processes in a test run.
+    Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
     wine_session_xvfb_pid=$!
     # Ready or ended: an Xvfb that cannot have its screen ends at once.
     wait_until 20 "Xvfb's display number" _wine_session_xvfb_settled "$ready" || true
@@ -138,8 +141,10 @@ _wine_session_xvfb() {
         echo "wine_session: Xvfb did not start ($*)" >&2
         return 1
     fi
-    DISPLAY=":$(tr -d '\n' <"$ready")"
-    export DISPLAY
+    local number=
+    # Xvfb ends the number with a newline; read fails without one, but takes the number.
+    read -r number <"$ready" || true
+    export DISPLAY=:$number
     rm -f "$ready"
 }
 

@@ -28,8 +28,9 @@ setup_file() {
     export fixtures=$BATS_FILE_TMPDIR
     # A display for the conditions that take screenshots, its root window black. It ends with
     # the shell that runs the file's cases, however that ends: bats killed before its
-    # teardown_file runs would leave it behind.
-    setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 320x240x24 -br -nolisten tcp \
+    # teardown_file runs would leave it behind. Without -noreset it would start over after
+    # every case's last client.
+    setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 320x240x24 -br -nolisten tcp -noreset \
         3>"$fixtures/display" </dev/null >/dev/null 2>&1 &
     export xvfb_pid=$!
     wait_until "$e2e_wait_limit" "Xvfb's display number" test -s "$fixtures/display"
