@@ -30,9 +30,8 @@
 #       whether FOLDER holds a session of ARCH that is up: then sources its env file, which
 #       sets and exports DISPLAY and WINEPREFIX in the caller (harness/with_wine.sh --shared).
 
-shared_session_dir=${BASH_SOURCE[0]%/*}
 # shellcheck source=harness/wait.sh
-source "$shared_session_dir/wait.sh"
+source "${BASH_SOURCE[0]%/*}/wait.sh"
 declare -gA shared_session_servers=() shared_session_logs=()
 
 shared_session_serve() {
@@ -40,7 +39,7 @@ shared_session_serve() {
     # Not followed by shellcheck, which checks wine_session.sh on its own: followed, it was
     # analysed anew in every script that sources this file (four CPU-seconds of the checks).
     # shellcheck source=/dev/null
-    source "$shared_session_dir/wine_session.sh"
+    source "${BASH_SOURCE[0]%/*}/wine_session.sh"
     if wine_session_begin --xvfb --fresh >"$3" 2>&1; then
         # export lines, not declare -p: declare in a function, as the join sources it, would
         # make them the function's locals.
