@@ -177,11 +177,14 @@ run_again_in_namespaces() {
         unset NAMESPACES_AGAIN
         # Said outside, on the caller's standard error: a trap runs with the redirections of
         # the command it interrupted, which may send what it says to a command's log.
+        # shellcheck disable=SC2034 # cleanup.sh's, which its traps read
         cleanup_said_outside=$BASHPID
         return 0
     fi
     if ! declare -F cleanup_killed >/dev/null; then
-        # shellcheck source=harness/cleanup.sh
+        # Not followed by shellcheck, which checks cleanup.sh on its own and where a script
+        # sources it: followed, it was analysed anew wherever this file is sourced.
+        # shellcheck source=/dev/null
         source "$namespaces_dir/cleanup.sh"
     fi
     # An interrupt is the run inside's to handle: here it is only noted, and said once unshare,

@@ -302,13 +302,13 @@ test:   the shared win32 session took 12.3 s of CPU (its wineserver, services, d
 # sourced_files ROOT FILE...: the files under ROOT that the FILEs (paths under ROOT) source, and
 # those that these source, and so on, each once, by their paths under ROOT, as a `source` line
 # names them: a path as it stands, the scripts running from ROOT; a path from $(dirname
-# "${BASH_SOURCE[0]}"), $(dirname "$0"), ${BASH_SOURCE[0]%/*} or ${0%/*}, the sourcing file's
-# folder; any other, the
-# "# shellcheck source=" line above it. A word that names no .sh or .bash file is a file written
-# at run time, no library. Fails, naming the line, on a library it cannot place or that is not
-# there.
+# "${BASH_SOURCE[0]}"), $(dirname "$0"), ${BASH_SOURCE[0]%/*}, ${0%/*} or $STEM_dir (STEM the
+# sourcing file's name without its extension, as the libraries name their folder), the sourcing
+# file's folder; any other, the "# shellcheck source=" line above it. A word that names no .sh
+# or .bash file is a file written at run time, no library. Fails, naming the line, on a library
+# it cannot place or that is not there.
 sourced_files() {
-    local top=$1 file folder line number word path previous part parts=() segments=()
+    local top=$1 file folder stem line number word path previous part parts=() segments=()
     local -A seen=()
     local queue=("${@:2}")
     local source_word="(^|[^A-Za-z0-9_])source[[:space:]]+((\"[^\"]*\"|'[^']*'|[^[:space:];&|()\"']+)+)"
@@ -317,6 +317,8 @@ sourced_files() {
         queue=("${queue[@]:1}")
         folder=.
         [[ $file != */* ]] || folder=${file%/*}
+        stem=${file##*/}
+        stem=${stem%.*}
         number=0 previous=''
         while IFS= read -r line || [ -n "$line" ]; do
             number=$((number + 1))
@@ -333,6 +335,7 @@ sourced_files() {
                 word=${word//'$(dirname $0)'/$folder}
                 word=${word//'${BASH_SOURCE[0]%/*}'/$folder}
                 word=${word//'${0%/*}'/$folder}
+                word=${word//"\$${stem}_dir"/$folder}
                 path=$word
                 if [[ $path = *'$'* ]]; then
                     path=''
