@@ -131,7 +131,7 @@ _wine_session_xvfb() {
     scratch ready file "${TMPDIR:-/tmp}/wine_session-display.XXXXXX" || return 1
     # -noreset: else the server starts over whenever its last client leaves, as a test's
     # xdotool or screenshot does between two polls, and compiles its keymap anew each time
-    # (xkbcomp, by a shell): some 190 processes in a test run.
+    # (an xkbcomp, by a shell): some 190 times, 380 processes, in a test run.
     Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
     wine_session_xvfb_pid=$!
     # Ready or ended: an Xvfb that cannot have its screen ends at once.
