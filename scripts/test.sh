@@ -51,6 +51,8 @@ cleanup_signals test
 source harness/namespaces.sh
 
 in_namespaces=()
+# The CPUs, for the pool's and the builds' jobs.
+cpus=$(nproc)
 if ! namespaces_inside "$PWD/scripts/test.sh"; then
     rm -rf "$logs"
     mkdir -p "$logs"
@@ -70,7 +72,7 @@ if ! namespaces_inside "$PWD/scripts/test.sh"; then
     # eight at once (docs/testing.md, Figures). Else half as many again as CPUs, since most
     # entries spend most of their time waiting for their programs, and one job per CPU left a
     # third of the CPUs idle.
-    jobs=$(nproc)
+    jobs=$cpus
     if [ $emulated = yes ] || i386_emulated; then
         jobs=$(((jobs + 1) / 2))
     fi
@@ -83,7 +85,7 @@ if ! namespaces_inside "$PWD/scripts/test.sh"; then
         kind="i386 code run by the kernel itself"
         jobs=$((jobs * 3 / 2))
     fi
-    TEST_KIND="$kind on $(nproc) CPUs"
+    TEST_KIND="$kind on $cpus CPUs"
     export TEST_KIND TEST_JOBS=$jobs
 fi
 run_again_in_namespaces "${in_namespaces[@]}" "$PWD/scripts/test.sh" "$@"
@@ -119,7 +121,6 @@ build() {
     [ -f "build/$1/build.ninja" ] || fresh=(--fresh)
     cmake --preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j "$2"
 }
-cpus=$(nproc)
 
 # shellcheck source=harness/shared_session.sh
 source harness/shared_session.sh
