@@ -23,13 +23,14 @@ endmacro()
 # SESSION options, under RUNNER when one is given: in a session of its own, made with
 # wine_session_start's options, or with SESSION --shared in the test run's shared session when
 # there is one; the entries that share it take turns, under the one lock of this architecture's
-# shared session (ctest's RESOURCE_LOCK), which is named here alone. Its environment names the
+# shared session (ctest's RESOURCE_LOCK), which is named here alone; an entry in a session of
+# its own asks ctest for a CPU of its own (harness/entry_cpu.sh). Its environment names the
 # architecture and the launcher (E2E_LAUNCHER). ctest starts the entries of the highest COST
 # first: about the seconds an end-to-end entry took where i386 code is emulated; a 64-bit one,
 # whose code never is, takes about a third of that, so that the longest entries start first and
-# short ones fill the end. The GoogleTest programs,
-# which take turns (TURNS), come before most of those whatever their architecture, so that
-# their turns go on beside the others instead of one after another at the end with a CPU idle.
+# short ones fill the end. The GoogleTest programs, which take turns (TURNS), come before most
+# of those whatever their architecture, so that their turns go on beside the others instead of
+# one after another at the end with a CPU idle.
 function(add_wine_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "TURNS" "COST" "SESSION;RUNNER;COMMAND")
     refuse_unparsed(add_wine_test)
@@ -48,6 +49,8 @@ function(add_wine_test name)
     if("--shared" IN_LIST arg_SESSION)
         set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
                              RESOURCE_LOCK ${WINDOWS_ARCH}_shared_session)
+    else()
+        set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES RESOURCE_GROUPS cpus:1)
     endif()
 endfunction()
 

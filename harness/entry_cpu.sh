@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# One ctest entry, and the CPU time its processes took: runs the entry's command, then closes its
-# output with
+# One ctest entry, the CPU it runs on and the CPU time its processes took: runs the entry's
+# command, on the one CPU that ctest gave it when it has one, then closes its output with
 #   entry_cpu: S.S s of CPU
 # the user and system time of every process the command waited for, and of those they waited
 # for in turn: every process of a session of its own, whose namespace's first process reaps
@@ -11,7 +11,21 @@
 # it but the host's GoogleTest cases (add_measured_test, cmake/measured_tests.cmake); the test
 # run's table of its costliest entries reads the line (harness/test_run.sh).
 #   harness/entry_cpu.sh COMMAND...
-"$@"
+# The CPU: an entry that runs a Wine session of its own asks ctest for one (RESOURCE_GROUPS
+# "cpus:1"), and gets it when the run gives ctest the machine's CPUs to share out (scripts/test.sh
+# --resource-spec-file), as CTEST_RESOURCE_GROUP_0_CPUS="id:N,slots:1". A Wine program, its
+# wineserver and its display hand each other every message and frame; on one CPU each hand-off
+# is a switch, on two a wake-up of another CPU, which costs far more where the CPUs are a
+# virtual machine's (docs/testing.md, "An entry's CPU"). Without one, it runs where the
+# scheduler puts it.
+cpu=${CTEST_RESOURCE_GROUP_0_CPUS:-}
+cpu=${cpu#id:}
+cpu=${cpu%%,*}
+if [ -n "$cpu" ]; then
+    taskset -c "$cpu" "$@"
+else
+    "$@"
+fi
 status=$?
 # The user and system time of this shell's waited-for children, in clock ticks of 10 ms.
 read -r -a stat <"/proc/$$/stat"

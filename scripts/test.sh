@@ -125,12 +125,36 @@ build() {
 # shellcheck source=harness/shared_session.sh
 source harness/shared_session.sh
 
+# cpu_spec FILE: ctest's resource spec of the CPUs that this run may use, for the entries that
+# ask for one of their own (harness/entry_cpu.sh): each CPU of the run's affinity list, with as
+# many slots as the pool has jobs for every CPU, so that ctest gives the entries the CPUs with
+# the most slots free, one each while there are as many CPUs as entries.
+cpu_spec() {
+    local key list ranges range id slots separator=
+    while read -r key list; do
+        [ "$key" != Cpus_allowed_list: ] || break
+    done </proc/self/status
+    IFS=, read -r -a ranges <<<"$list"
+    slots=$(((TEST_JOBS + cpus - 1) / cpus))
+    {
+        printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": ['
+        for range in "${ranges[@]}"; do
+            for ((id = ${range%-*}; id <= ${range#*-}; id++)); do
+                printf '%s{"id": "%d", "slots": %d}' "$separator" "$id" "$slots"
+                separator=", "
+            done
+        done
+        printf ']}]}\n'
+    } >"$1"
+}
+
 # The Windows-side, end-to-end and release tests of both architectures, in one pool of ctest
 # jobs: one ctest over both build trees, with the release test beside them.
 windows_tests() {
     after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
     local pool=$PWD/build/windows arch status=0
     mkdir -p "$pool"
+    cpu_spec "$pool/cpus.json"
     {
         echo "# Both Windows trees' entries, the release test among win64's, for one ctest run."
         echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
@@ -145,7 +169,8 @@ windows_tests() {
     done
     if [ "$status" = 0 ]; then
         WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 \
-            --no-tests=error --output-on-failure || status=$?
+            --resource-spec-file "$pool/cpus.json" --no-tests=error --output-on-failure ||
+            status=$?
     fi
     for arch in win32 win64; do
         shared_session_stop "$arch" "$logs" 120 || status=1
