@@ -6,16 +6,20 @@
 # WINE_SESSION_SHARED: FOLDER/ARCH.env is the variables that reach the session (DISPLAY and
 # WINEPREFIX, for `source`) once it is up, or empty when it did not start; FOLDER/ARCH.stop is
 # the pipe through which one line stops it.
-#   shared_session_serve ARCH ENV LOG STOP
+#   shared_session_serve ARCH ENV LOG STOP [CPU]
 #       the server: a session of ARCH on an Xvfb display of its own over a fresh prefix, its
-#       output in LOG; writes ENV once it is up, or an empty ENV when it did not start; keeps it
-#       until a line comes through the pipe STOP, then closes LOG with the CPU time that the
-#       session's own processes had taken ("shared_session: ...": its wineserver, services,
-#       desktop and display; its entries' programs are theirs) and stops it. For a subshell of
-#       its own: it loads the session library and exports the architecture.
-#   shared_session_start ARCH FOLDER LOG
+#       output in LOG, on the one CPU when CPU is given (its every process, and every entry that
+#       joins it: they take turns, and hand the session's server and display their work without
+#       waking another CPU); writes ENV once it is up, or an empty ENV when it did not start (nor
+#       moved to CPU); keeps it until a line comes through the pipe STOP, then closes LOG with
+#       the CPU time that the session's own processes had taken ("shared_session: ...": its
+#       wineserver, services, desktop and display; its entries' programs are theirs) and stops
+#       it. For a subshell of its own: it loads the session library and exports the
+#       architecture.
+#   shared_session_start ARCH FOLDER LOG [CPU]
 #       the client's start: the server of ARCH's session in FOLDER in the background, its
-#       output in LOG; any env file and stop pipe of an earlier session there are replaced.
+#       output in LOG, on CPU when given; any env file and stop pipe of an earlier session there
+#       are replaced.
 #       Sets shared_session_servers[FOLDER/ARCH] (the server's pid) and
 #       shared_session_logs[FOLDER/ARCH], which the two below read.
 #   shared_session_up ARCH FOLDER LIMIT
@@ -28,7 +32,9 @@
 #       session's entries; a second stop does nothing.
 #   shared_session_join ARCH FOLDER
 #       whether FOLDER holds a session of ARCH that is up: then sources its env file, which
-#       sets and exports DISPLAY and WINEPREFIX in the caller (harness/with_wine.sh --shared).
+#       sets and exports DISPLAY and WINEPREFIX in the caller (harness/with_wine.sh --shared),
+#       and moves the caller's shell, and so what it starts from then on, onto the session's CPU
+#       when it has one.
 
 # shellcheck source=harness/wait.sh
 source "${BASH_SOURCE[0]%/*}/wait.sh"
@@ -40,10 +46,13 @@ shared_session_serve() {
     # analysed anew in every script that sources this file (four CPU-seconds of the checks).
     # shellcheck source=/dev/null
     source "${BASH_SOURCE[0]%/*}/wine_session.sh"
-    if wine_session_begin --xvfb --fresh >"$3" 2>&1; then
+    if _shared_session_begin "${5:-}" >"$3" 2>&1; then
         # export lines, not declare -p: declare in a function, as the join sources it, would
-        # make them the function's locals.
-        printf 'export DISPLAY=%q WINEPREFIX=%q\n' "$DISPLAY" "$WINEPREFIX" >"$2.new"
+        # make them the function's locals. The CPU is one of the join's own.
+        {
+            printf 'export DISPLAY=%q WINEPREFIX=%q\n' "$DISPLAY" "$WINEPREFIX"
+            printf 'shared_session_cpu_id=%q\n' "${5:-}"
+        } >"$2.new"
         mv "$2.new" "$2"
     else
         : >"$2"
@@ -51,6 +60,14 @@ shared_session_serve() {
     read -r _ <"$4"
     [ ! -s "$2" ] || _shared_session_cpu "$1" >>"$3"
     wine_session_stop
+}
+
+# _shared_session_begin CPU: the server's session, on CPU when it is given.
+_shared_session_begin() {
+    if [ -n "$1" ]; then
+        taskset -p -c "$1" "$BASHPID" >/dev/null || return 1
+    fi
+    wine_session_begin --xvfb --fresh
 }
 
 # _shared_session_cpu ARCH: says the CPU time of the session's processes that run now, theirs and
@@ -72,7 +89,7 @@ shared_session_start() {
     local key=$2/$1
     rm -f "$key.env" "$key.stop"
     mkfifo "$key.stop" || return 1
-    (shared_session_serve "$1" "$key.env" "$3" "$key.stop") &
+    (shared_session_serve "$1" "$key.env" "$3" "$key.stop" "${4:-}") &
     shared_session_servers[$key]=$!
     shared_session_logs[$key]=$3
 }
@@ -121,10 +138,11 @@ shared_session_stop() {
 }
 
 shared_session_join() {
-    local env=$2/$1.env
+    local env=$2/$1.env shared_session_cpu_id=
     [ -s "$env" ] || return 1
     # shellcheck disable=SC1090 # written by shared_session_serve
     source "$env"
+    [ -z "$shared_session_cpu_id" ] || taskset -p -c "$shared_session_cpu_id" "$BASHPID" >/dev/null
 }
 
 # _shared_session_settled KEY: whether the session's env file is there, or its server ended

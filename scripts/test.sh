@@ -96,10 +96,25 @@ echo "test: on $TEST_KIND; the Windows pool runs $TEST_JOBS entries at once"
 declare -A stage_processes=()
 failed_stages=()
 
+# The CPUs this run may use, its affinity list, by number: one for each architecture's
+# prefixes' first boot and then its shared session, whose entries take turns on it (the last
+# two), and all of them for the pool's entries that ask for one of their own (cpu_spec).
+run_cpus=()
+while read -r key list; do
+    [ "$key" != Cpus_allowed_list: ] || break
+done </proc/self/status
+IFS=, read -r -a ranges <<<"$list"
+for range in "${ranges[@]}"; do
+    for ((id = ${range%-*}; id <= ${range#*-}; id++)); do
+        run_cpus+=("$id")
+    done
+done
+declare -A arch_cpu=([win32]=${run_cpus[-1]} [win64]=${run_cpus[-2]:-${run_cpus[-1]}})
+
 # The prefixes' first boot waits for nothing but takes a while: it runs beside the checks and
 # the builds, and every Wine session after it mounts one of those prefixes.
 for arch in win64 win32; do
-    stage "prefix-$arch" env WINE_SESSION_ARCH="$arch" \
+    stage "prefix-$arch" taskset -c "${arch_cpu[$arch]}" env WINE_SESSION_ARCH="$arch" \
         bash -c 'source harness/wine_session.sh && wine_session_prepare' &
     stage_processes[prefix-$arch]=$!
 done
@@ -125,24 +140,17 @@ build() {
 # shellcheck source=harness/shared_session.sh
 source harness/shared_session.sh
 
-# cpu_spec FILE: ctest's resource spec of the CPUs that this run may use, for the entries that
-# ask for one of their own (harness/entry_cpu.sh): each CPU of the run's affinity list, with as
-# many slots as the pool has jobs for every CPU, so that ctest gives the entries the CPUs with
-# the most slots free, one each while there are as many CPUs as entries.
+# cpu_spec FILE: ctest's resource spec of the run's CPUs, for the entries that ask for one of
+# their own (harness/entry_cpu.sh): each with as many slots as the pool has jobs for every CPU,
+# so that ctest gives the entries the CPUs with the most slots free, one each while there are
+# as many CPUs as entries.
 cpu_spec() {
-    local key list ranges range id slots separator=
-    while read -r key list; do
-        [ "$key" != Cpus_allowed_list: ] || break
-    done </proc/self/status
-    IFS=, read -r -a ranges <<<"$list"
-    slots=$(((TEST_JOBS + cpus - 1) / cpus))
+    local id slots=$(((TEST_JOBS + ${#run_cpus[@]} - 1) / ${#run_cpus[@]})) separator=
     {
         printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": ['
-        for range in "${ranges[@]}"; do
-            for ((id = ${range%-*}; id <= ${range#*-}; id++)); do
-                printf '%s{"id": "%d", "slots": %d}' "$separator" "$id" "$slots"
-                separator=", "
-            done
+        for id in "${run_cpus[@]}"; do
+            printf '%s{"id": "%d", "slots": %d}' "$separator" "$id" "$slots"
+            separator=", "
         done
         printf ']}]}\n'
     } >"$1"
@@ -160,7 +168,7 @@ windows_tests() {
         echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
     } >"$pool/CTestTestfile.cmake"
     for arch in win32 win64; do
-        shared_session_start "$arch" "$logs" "$logs/session-$arch.log"
+        shared_session_start "$arch" "$logs" "$logs/session-$arch.log" "${arch_cpu[$arch]}"
     done
     for arch in win32 win64; do
         # A session that is made anew once, each try within its desktop's minute, is up long

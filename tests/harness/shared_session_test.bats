@@ -24,6 +24,7 @@ setup() {
     cat >"$tree/wine_session.sh" <<EOF
 wine_session_begin() {
     echo "begin \$*" >>"$calls"
+    grep Cpus_allowed_list: /proc/\$BASHPID/status >"$BATS_TEST_TMPDIR/server_cpus"
     case \$STAND_IN_BEGIN in
     up) DISPLAY=:42 WINEPREFIX=/prefixes/\$WINE_SESSION_ARCH ;;
     fails) echo "wine_session: Xvfb did not start" >&2; return 1 ;;
@@ -119,6 +120,31 @@ the server has ended
 shared_session: the session's log, $folder/log:
 shared_session: the server of the shared win64 session had ended before its stop line"
     called "begin --xvfb --fresh"
+}
+
+@test "a session on a CPU: its server begins there, and a client that joins moves there" {
+    local cpu
+    cpu=$(awk '/^Cpus_allowed_list:/ { n = split($2, ids, /[-,]/); print ids[n] }' /proc/self/status)
+    client up "shared_session_start win64 '$folder' '$folder/log' $cpu
+shared_session_up win64 '$folder' 60; echo \"up \$?\"
+(shared_session_join win64 '$folder' && grep Cpus_allowed_list: /proc/\$BASHPID/status)
+shared_session_stop win64 '$folder' 60; echo \"stop \$?\""
+    assert_equal "$output" "up 0
+Cpus_allowed_list:	$cpu
+stop 0"
+    assert_equal "$(cat "$BATS_TEST_TMPDIR/server_cpus")" "Cpus_allowed_list:	$cpu"
+}
+
+@test "a session on a CPU that is not there does not start, and the client says why" {
+    client up "shared_session_start win64 '$folder' '$folder/log' 99999
+shared_session_up win64 '$folder' 60; echo \"up \$?\"
+shared_session_stop win64 '$folder' 60; echo \"stop \$?\""
+    assert_equal "$output" "up 1
+stop 0"
+    assert_equal "${stderr_lines[0]}" "shared_session: the shared win64 session did not start"
+    assert_regex "${stderr_lines[2]}" "^    taskset: failed to set pid [0-9]+'s affinity: Invalid argument$"
+    assert [ ! -s "$folder/win64.env" ]
+    called stop
 }
 
 @test "join: only an env file that holds a session is sourced" {

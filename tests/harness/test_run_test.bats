@@ -277,6 +277,20 @@ test:   the shared win32 session took 12.3 s of CPU (its wineserver, services, d
     assert_output "entry_cpu: 0.0 s of CPU"
 }
 
+@test "entry_cpu.sh: the command on the one CPU that ctest gave it, or where the scheduler puts it" {
+    local all cpu
+    all=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
+    cpu=${all##*[-,]}
+    CTEST_RESOURCE_GROUP_0_CPUS="id:$cpu,slots:1" run bash "$root/harness/entry_cpu.sh" \
+        awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status
+    assert_success
+    assert_equal "${lines[0]}" "$cpu"
+    run env -u CTEST_RESOURCE_GROUP_0_CPUS bash "$root/harness/entry_cpu.sh" \
+        awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status
+    assert_success
+    assert_equal "${lines[0]}" "$all"
+}
+
 @test "nothing is lost when the run's output goes to a file" {
     (run_once 1) >"$BATS_TEST_TMPDIR/out" 2>&1
     assert no_nul_byte "$BATS_TEST_TMPDIR/out"
