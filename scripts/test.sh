@@ -98,7 +98,7 @@ failed_stages=()
 
 # The CPUs this run may use, its affinity list, by number: one for each architecture's
 # prefixes' first boot and then its shared session, whose entries take turns on it (the last
-# two), and all of them for the pool's entries that ask for one of their own (cpu_spec).
+# two, or the one there is), and all of them for the pool's entries that ask for one of their own (cpu_spec).
 run_cpus=()
 while read -r key list; do
     [ "$key" != Cpus_allowed_list: ] || break
@@ -109,7 +109,8 @@ for range in "${ranges[@]}"; do
         run_cpus+=("$id")
     done
 done
-declare -A arch_cpu=([win32]=${run_cpus[-1]} [win64]=${run_cpus[-2]:-${run_cpus[-1]}})
+declare -A arch_cpu=([win32]=${run_cpus[-1]} [win64]=${run_cpus[-1]})
+[ ${#run_cpus[@]} = 1 ] || arch_cpu[win64]=${run_cpus[-2]}
 
 # The prefixes' first boot waits for nothing but takes a while: it runs beside the checks and
 # the builds, and every Wine session after it mounts one of those prefixes.

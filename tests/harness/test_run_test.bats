@@ -458,12 +458,13 @@ exec "$@"
 EOF_UNSHARE
 }
 
-# test_command FAILING: runs, under `run`, the tree's scripts/test.sh with those stand-ins
-# failing, as a run of its own even inside a real run's namespace.
+# test_command FAILING [COMMAND...]: runs, under `run`, the tree's scripts/test.sh with those
+# stand-ins failing, as a run of its own even inside a real run's namespace; through COMMAND
+# when one is given.
 test_command() {
     local tree=$BATS_TEST_TMPDIR/tree
-    run env -u NAMESPACES_AGAIN -u TEST_KIND -u WINE_SESSION_SHARED FAILING="$1" \
-        PATH="$tree/bin:$PATH" bash "$tree/scripts/test.sh" 3>&-
+    run "${@:2}" env -u NAMESPACES_AGAIN -u TEST_KIND -u WINE_SESSION_SHARED \
+        FAILING="$1" PATH="$tree/bin:$PATH" bash "$tree/scripts/test.sh" 3>&-
 }
 
 # a_command_tree FILE:LINES...: a tree in $BATS_TEST_TMPDIR/sources of those files, \n between
@@ -502,6 +503,22 @@ a_command_tree() {
     test_command ""
     assert_success
     assert_equal "${lines[-1]}" "test: 43 passed, 0 failed"
+}
+
+@test "test.sh: on one CPU, which the pool shares out and both sessions run on" {
+    local cpu
+    cpu=$(awk '/^Cpus_allowed_list:/ { n = split($2, ids, /[-,]/); print ids[n] }' /proc/self/status)
+    command_tree
+    test_command "" taskset -c "$cpu"
+    assert_success
+    assert_equal "${lines[-1]}" "test: 43 passed, 0 failed"
+    assert_equal "$(cat "$BATS_TEST_TMPDIR/tree/build/windows/cpus.json")" \
+        '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "'"$cpu"'", "slots": 1}]}]}'
+    assert_equal "$(cat "$BATS_TEST_TMPDIR/tree/build/test-logs/win32.env" \
+        "$BATS_TEST_TMPDIR/tree/build/test-logs/win64.env")" "export DISPLAY=:99 WINEPREFIX=/nowhere
+shared_session_cpu_id=$cpu
+export DISPLAY=:99 WINEPREFIX=/nowhere
+shared_session_cpu_id=$cpu"
 }
 
 @test "test.sh: a static check failed" {
