@@ -17,10 +17,13 @@
 # wineserver and its display hand each other every message and frame; on one CPU each hand-off
 # is a switch, on two a wake-up of another CPU, which costs far more where the CPUs are a
 # virtual machine's (docs/testing.md, "An entry's CPU"). Without one, it runs where the
-# scheduler puts it.
-cpu=${CTEST_RESOURCE_GROUP_0_CPUS:-}
-cpu=${cpu#id:}
-cpu=${cpu%%,*}
+# scheduler puts it; and so does an entry given several (the release test), which puts its
+# sessions on them itself.
+cpu=
+if [ "${CTEST_RESOURCE_GROUP_COUNT:-}" = 1 ]; then
+    cpu=${CTEST_RESOURCE_GROUP_0_CPUS#id:}
+    cpu=${cpu%%,*}
+fi
 if [ -n "$cpu" ]; then
     taskset -c "$cpu" "$@"
 else

@@ -122,12 +122,21 @@ done
 # a log of their own, whose last line is then their count (with_wine.sh closes its own output
 # with the session's CPU time). Each prefix is fresh over one that was booted and never used:
 # what a user's first start of Wine sees.
-declare -A session
+# Each session runs on one of the two CPUs that ctest gave the entry, when it gave two
+# (harness/entry_cpu.sh says why), else where the scheduler puts it.
+declare -A session on_cpu=()
+if [ "${CTEST_RESOURCE_GROUP_COUNT:-}" = 2 ]; then
+    on_cpu[win32]=${CTEST_RESOURCE_GROUP_0_CPUS#id:}
+    on_cpu[win64]=${CTEST_RESOURCE_GROUP_1_CPUS#id:}
+fi
 for arch in win32 win64; do
+    runner=()
+    [ -z "${on_cpu[$arch]:-}" ] || runner=(taskset -c "${on_cpu[$arch]%%,*}")
     # Both sessions' screenshots and programs' output in one folder, each call's files its own.
     # The launcher comes from the architecture's test tree, which scripts/test.sh builds first.
     E2E_SHOTS=$work/shots WINE_SESSION_ARCH=$arch \
-        E2E_LAUNCHER=$root/build/$arch/tests/e2e/launcher.exe "$root/harness/with_wine.sh" \
+        E2E_LAUNCHER=$root/build/$arch/tests/e2e/launcher.exe "${runner[@]}" \
+        "$root/harness/with_wine.sh" \
         --desktop --window-manager --fresh -- \
         bash -c 'bash "$0" --unpacked "$1" "$2" >"$3" 2>&1' "$0" "$arch" "$unpacked" \
         "$work/$arch-checks.log" >"$work/$arch-run.log" 2>&1 &
