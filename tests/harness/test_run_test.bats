@@ -278,7 +278,8 @@ test:   the shared win32 session took 12.3 s of CPU (its wineserver, services, d
 }
 
 # cpus_under COUNT GROUP...: runs, under `run`, entry_cpu.sh with ctest's resource variables of
-# COUNT groups (empty: none given), each GROUP one's CPU; the command prints its CPU list.
+# COUNT groups (empty: none given), each GROUP one's CPU; the command prints its CPU list and
+# ends with 3.
 cpus_under() {
     local count=$1 variables=() group=0 cpu
     shift
@@ -288,7 +289,7 @@ cpus_under() {
     done
     run env -u CTEST_RESOURCE_GROUP_0_CPUS -u CTEST_RESOURCE_GROUP_1_CPUS \
         CTEST_RESOURCE_GROUP_COUNT="$count" "${variables[@]}" bash "$root/harness/entry_cpu.sh" \
-        awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status
+        awk '/^Cpus_allowed_list:/ { print $2 } END { exit 3 }' /proc/self/status
 }
 
 @test "entry_cpu.sh: the command on the one CPU that ctest gave it, or where the scheduler puts it" {
@@ -296,14 +297,14 @@ cpus_under() {
     all=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
     cpu=${all##*[-,]}
     cpus_under 1 "id:$cpu,slots:1"
-    assert_success
+    assert_failure 3
     assert_equal "${lines[0]}" "$cpu"
     # Two CPUs are the entry's own to use (the release test's sessions), and none is no CPU.
     cpus_under 2 "id:$cpu,slots:1" "id:0,slots:1"
-    assert_success
+    assert_failure 3
     assert_equal "${lines[0]}" "$all"
     cpus_under ""
-    assert_success
+    assert_failure 3
     assert_equal "${lines[0]}" "$all"
 }
 
