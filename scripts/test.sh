@@ -96,14 +96,14 @@ echo "test: on $TEST_KIND; the Windows pool runs $TEST_JOBS entries at once"
 declare -A stage_processes=()
 failed_stages=()
 
-# The CPUs this run may use, its affinity list, by number: one for each architecture's
-# prefixes' first boot and then its shared session, whose entries take turns on it (the last
-# two, or the one there is), and all of them for the pool's entries that ask for one of their own (cpu_spec).
+# The CPUs this run may use, by number: one for each architecture's prefixes' first boot and
+# then its shared session, whose entries take turns on it (the last two, or the one there is),
+# and all of them for the pool's entries that ask for one of their own (cpu_spec). The
+# scheduler's affinity list ("0-3,8"), which leaves out the CPUs that are not online, unlike
+# /proc's Cpus_allowed_list where the machine may add CPUs later.
 run_cpus=()
-while read -r key list; do
-    [ "$key" != Cpus_allowed_list: ] || break
-done </proc/self/status
-IFS=, read -r -a ranges <<<"$list"
+list=$(taskset -cp "$BASHPID")
+IFS=, read -r -a ranges <<<"${list##*: }"
 for range in "${ranges[@]}"; do
     for ((id = ${range%-*}; id <= ${range#*-}; id++)); do
         run_cpus+=("$id")

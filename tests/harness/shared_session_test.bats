@@ -124,7 +124,9 @@ shared_session: the server of the shared win64 session had ended before its stop
 
 @test "a session on a CPU: its server begins there, and a client that joins moves there" {
     local cpu
-    cpu=$(awk '/^Cpus_allowed_list:/ { n = split($2, ids, /[-,]/); print ids[n] }' /proc/self/status)
+    # The last CPU of the scheduler's affinity list ("pid N's current affinity list: 0-3,8").
+    cpu=$(taskset -cp $$)
+    cpu=${cpu##*[-,: ]}
     client up "shared_session_start win64 '$folder' '$folder/log' $cpu
 shared_session_up win64 '$folder' 60; echo \"up \$?\"
 (shared_session_join win64 '$folder' && grep Cpus_allowed_list: /proc/\$BASHPID/status)

@@ -295,7 +295,9 @@ cpus_under() {
 @test "entry_cpu.sh: the command on the one CPU that ctest gave it, or where the scheduler puts it" {
     local all cpu
     all=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
-    cpu=${all##*[-,]}
+    # The last CPU of the scheduler's affinity list ("pid N's current affinity list: 0-3,8").
+    cpu=$(taskset -cp $$)
+    cpu=${cpu##*[-,: ]}
     cpus_under 1 "id:$cpu,slots:1"
     assert_failure 3
     assert_equal "${lines[0]}" "$cpu"
@@ -524,7 +526,9 @@ a_command_tree() {
 
 @test "test.sh: on one CPU, which the pool shares out and both sessions run on" {
     local cpu
-    cpu=$(awk '/^Cpus_allowed_list:/ { n = split($2, ids, /[-,]/); print ids[n] }' /proc/self/status)
+    # The last CPU of the scheduler's affinity list ("pid N's current affinity list: 0-3,8").
+    cpu=$(taskset -cp $$)
+    cpu=${cpu##*[-,: ]}
     command_tree
     test_command "" taskset -c "$cpu"
     assert_success
