@@ -11,7 +11,8 @@
 # (acct's accton, as root; "-" without it); and the command's closing line. So the machine must
 # be at rest: whatever else runs is counted too. The set-up of each run is the command's own, so
 # the packages should be installed before the first round, or the first run pays for them.
-# Every clone and its build go when the benchmark ends; nothing is kept between runs.
+# Every clone and its build go when the benchmark ends; nothing is kept between runs but the
+# output of a run that did not pass, which it names on standard error.
 set -euo pipefail
 case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 # shellcheck source=harness/command_line.sh
@@ -71,7 +72,7 @@ fi
 # measure LABEL COMMIT: one run of the command on a new clone of COMMIT; appends
 # "LABEL WALL CPU PROCESSES PASSED FAILED" to the figures.
 measure() {
-    local label=$1 commit=$2 clone=$work/clone busy0 busy1 t0 t1 processes=- passed failed
+    local label=$1 commit=$2 clone=$work/clone busy0 busy1 t0 t1 processes=- passed failed kept
     rm -rf "$clone"
     git clone -q --no-local "$repo" "$clone"
     git -C "$clone" checkout -q --detach "$commit"
@@ -90,6 +91,12 @@ measure() {
         processes=$(($(stat -c %s "$work/acct") / 64))
     fi
     read -r passed failed <<<"$(closing_count "$work/$label.log")" || true
+    # A run that did not pass keeps its output, where ctest shows what each failed entry said.
+    if [ "${failed:-}" != 0 ]; then
+        kept=$(mktemp "${TMPDIR:-/tmp}/test_command-$label.XXXXXX.log")
+        cp "$work/$label.log" "$kept"
+        echo "test_command: $label did not pass; its output is kept in $kept" >&2
+    fi
     awk -v l="$label" -v t0="$t0" -v t1="$t1" -v b0="$busy0" -v b1="$busy1" -v p="$processes" \
         -v ok="${passed:--}" -v ko="${failed:--}" \
         'BEGIN { printf "%s %.1f %.0f %s %s %s\n", l, t1 - t0, (b1 - b0) / 100, p, ok, ko }' |

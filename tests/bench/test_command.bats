@@ -1,7 +1,8 @@
 #!/usr/bin/env bats
 # bench/test_command.sh on a scratch repository of two commits whose scripts/test.sh is a
 # stand-in that writes where it ran and closes with a count of its own: each round runs both, the
-# old one first, each in a clean clone; the figures and the medians' table; its refusals.
+# old one first, each in a clean clone; the figures and the medians' table; a run that did not
+# pass keeps its output; its refusals.
 
 # shellcheck disable=SC2154 # stderr: set by run --separate-stderr
 bats_require_minimum_version 1.5.0
@@ -36,8 +37,17 @@ EOF
 }
 
 @test "each round runs the old commit, then the new one, each in a clean clone, and the medians' table follows" {
-    run --separate-stderr "$command" --no-accounting --rounds 3 --repo "$repo" old new
+    TMPDIR=$BATS_TEST_TMPDIR run --separate-stderr "$command" --no-accounting --rounds 3 \
+        --repo "$repo" old new
     assert_success
+    # The new commit's runs fail one entry each, and keep their output.
+    local round kept
+    for round in 1 2 3; do
+        kept=$(sed -n "s|^test_command: new-$round did not pass; its output is kept in ||p" <<<"$stderr")
+        assert_regex "$kept" "^$BATS_TEST_TMPDIR/test_command-new-$round\.[^/]+\.log\$"
+        assert_equal "$(cat "$kept")" "test: 4 passed, 1 failed"
+    done
+    refute_regex "$stderr" "old-[0-9] did not pass"
     assert_equal "$(cut -d ' ' -f 1 "$runs" | tr '\n' ' ')" "old new old new old new "
     assert_line --regexp '^old-1 [0-9.]+ [0-9]+ [-0-9]+ 3 0$'
     assert_line --regexp '^new-3 [0-9.]+ [0-9]+ [-0-9]+ 4 1$'
@@ -49,9 +59,10 @@ EOF
 @test "a run whose command prints no closing line says so in its figures" {
     printf '#!/bin/sh\nexit 0\n' >"$repo/scripts/test.sh"
     git -C "$repo" -c user.name=t -c user.email=t@t commit -q -am silent
-    run --separate-stderr "$command" --no-accounting --rounds 1 --repo "$repo" old HEAD
+    TMPDIR=$BATS_TEST_TMPDIR run --separate-stderr "$command" --no-accounting --rounds 1 --repo "$repo" old HEAD
     assert_success
     assert_line --regexp '^new-1 [0-9.]+ [0-9]+ [-0-9]+ - -$'
+    assert_regex "$stderr" "test_command: new-1 did not pass; its output is kept in "
 }
 
 @test "words it does not take are refused before any run" {
