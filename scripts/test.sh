@@ -98,12 +98,12 @@ failed_stages=()
 
 # The CPUs this run may use, by number: one for each architecture's prefixes' first boot and
 # then its shared session, whose entries take turns on it (the last two, or the one there is),
-# and all of them for the pool's entries that ask for one of their own (cpu_spec). The
-# scheduler's affinity list ("0-3,8"), which leaves out the CPUs that are not online, unlike
-# /proc's Cpus_allowed_list where the machine may add CPUs later.
+# and all of them for the pool's entries that ask for one of their own (cpu_spec). From the
+# scheduler's affinity list ("pid N's current affinity list: 0-3,8"), which holds only CPUs that
+# are online, where /proc's Cpus_allowed_list may also name those a machine could add later.
 run_cpus=()
-list=$(taskset -cp "$BASHPID")
-IFS=, read -r -a ranges <<<"${list##*: }"
+affinity=$(taskset -cp "$BASHPID")
+IFS=, read -r -a ranges <<<"${affinity##*: }"
 for range in "${ranges[@]}"; do
     for ((id = ${range%-*}; id <= ${range#*-}; id++)); do
         run_cpus+=("$id")
