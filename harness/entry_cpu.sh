@@ -12,8 +12,8 @@
 # run's table of its costliest entries reads the line (harness/test_run.sh).
 #   harness/entry_cpu.sh COMMAND...
 # The CPU: an entry that runs a Wine session of its own asks ctest for one (RESOURCE_GROUPS
-# "cpus:1"), and gets it when the run gives ctest the machine's CPUs to share out (scripts/test.sh
-# --resource-spec-file), as CTEST_RESOURCE_GROUP_0_CPUS="id:N,slots:1". A Wine program, its
+# "cpus:1"), and gets it when the run gives ctest the machine's CPUs to share out (cpu_resources
+# in scripts/test.sh), as CTEST_RESOURCE_GROUP_0_CPUS="id:N,slots:1". A Wine program, its
 # wineserver and its display hand each other every message and frame; on one CPU each hand-off
 # is a switch, on two a wake-up of another CPU, which costs far more where the CPUs are a
 # virtual machine's (docs/testing.md, "An entry's CPU"). Without one, it runs where the

@@ -98,7 +98,7 @@ failed_stages=()
 
 # The CPUs this run may use, by number: one for each architecture's prefixes' first boot and
 # then its shared session, whose entries take turns on it (the last two, or the one there is),
-# and all of them for the pool's entries that ask for one of their own (cpu_spec). From the
+# and all of them for the pool's entries that ask for one of their own (cpu_resources). From the
 # scheduler's affinity list ("pid N's current affinity list: 0-3,8"), which holds only CPUs that
 # are online, where /proc's Cpus_allowed_list may also name those a machine could add later.
 run_cpus=()
@@ -141,11 +141,11 @@ build() {
 # shellcheck source=harness/shared_session.sh
 source harness/shared_session.sh
 
-# cpu_spec FILE: ctest's resource spec of the run's CPUs, for the entries that ask for one of
-# their own (harness/entry_cpu.sh): each with as many slots as the pool has jobs for every CPU,
-# so that ctest gives the entries the CPUs with the most slots free, one each while there are
-# as many CPUs as entries.
-cpu_spec() {
+# cpu_resources FILE: the run's CPUs as ctest's resources, in ctest's JSON, for the entries that
+# ask for one of their own (harness/entry_cpu.sh): each with as many slots as the pool has jobs
+# for every CPU, so that ctest gives the entries the CPUs with the most slots free, one each
+# while there are as many CPUs as entries.
+cpu_resources() {
     local id slots=$(((TEST_JOBS + ${#run_cpus[@]} - 1) / ${#run_cpus[@]})) separator=
     {
         printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": ['
@@ -163,7 +163,7 @@ windows_tests() {
     after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
     local pool=$PWD/build/windows arch status=0
     mkdir -p "$pool"
-    cpu_spec "$pool/cpus.json"
+    cpu_resources "$pool/cpus.json"
     {
         echo "# Both Windows trees' entries, the release test among win64's, for one ctest run."
         echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
