@@ -24,7 +24,7 @@ endmacro()
 # wine_session_start's options, or with SESSION --shared in the test run's shared session when
 # there is one; the entries that share it take turns, under the one lock of this architecture's
 # shared session (ctest's RESOURCE_LOCK), which is named here alone; an entry in a session of
-# its own asks ctest for a CPU of its own (harness/entry_cpu.sh). Its environment names the
+# its own asks ctest for a CPU of its own (harness/entry_cpu.cpp). Its environment names the
 # architecture and the launcher (E2E_LAUNCHER). ctest starts the entries of the highest COST
 # first: about the seconds an end-to-end entry took where i386 code is emulated; a 64-bit one,
 # whose code never is, takes about a third of that, so that the longest entries start first and

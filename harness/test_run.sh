@@ -15,7 +15,7 @@
 #                          the run started, and TEST_KIND, the kind of machine
 #   entry_table CTEST-LOG...
 #                          the ten entries whose processes took the most CPU, from ctest's
-#                          logs (LastTest.log) and the line harness/entry_cpu.sh closes each
+#                          logs (LastTest.log) and the line harness/entry_cpu.cpp closes each
 #                          entry's output with, and what the shared sessions took
 #   run_verdict            "test: N passed, M failed" counted from the logs; fails unless all
 #                          passed
@@ -150,12 +150,15 @@ _test_run_tenths() {
 }
 
 # entry_table CTEST-LOG...: the ten entries of those ctest logs whose processes took the most CPU
-# time, with their wall time: the "entry_cpu: S s of CPU" line of each entry's output. An entry
-# that took turns in a shared session ("with_wine: in the test run's ...") is marked: its figure
-# is its own processes', its program's and its launcher's; the wineserver, desktop and display
-# that served it are the session's, whose figure its log's last line gives (session-ARCH.log in
-# logs, harness/shared_session.sh), shared among the entries that took turns in it. Entries
-# without the line (the host's GoogleTest cases, a few tenths of a second each) are counted.
+# time, with their wall time: the "entry_cpu: S s of CPU" line of each entry's output
+# (harness/entry_cpu.cpp), which counts every process of the entry, its program's however Wine
+# parents it. An entry that took turns in a shared session ("with_wine: in the test run's ...")
+# is marked: its figure is its own processes', its program's and its launcher's; the wineserver,
+# desktop and display that served it are the session's, whose figure its log's last line gives
+# (session-ARCH.log in logs, harness/shared_session.sh), shared among the entries that took
+# turns in it. An entry that ran through the helper but has no line (ctest killed it at its
+# time-out) is named: its figure is not known. The host's GoogleTest cases, which do not run
+# through it (a few tenths of a second each), are counted.
 entry_table() {
     local log session line
     echo
@@ -166,11 +169,14 @@ entry_table() {
             function flush() {
                 if (name != "" && cpu != "")
                     printf "%s %s %s%s\n", cpu, wall, (shared ? "*" : ""), name
+                else if (name != "" && measured)
+                    printf "? %s\n", name
                 else if (name != "")
                     unmeasured++
-                name = ""; cpu = ""; wall = "?"; shared = 0
+                name = ""; cpu = ""; wall = "?"; shared = 0; measured = 0
             }
             /^[0-9]+\/[0-9]+ Test: / { flush(); name = $3 }
+            /^Command: .*\/harness\/entry_cpu" / { measured = 1 }
             /^with_wine: in the test run.s / { shared = 1 }
             /^entry_cpu: [0-9.]+ s of CPU/ { cpu = $2 }
             /^Test time = / { wall = $4 }
@@ -178,6 +184,7 @@ entry_table() {
         ' "$log"
     done | sort -k1,1 -g -r | awk '
         $1 == "-" { unmeasured += $2; next }
+        $1 == "?" { unknown = unknown " " $2; next }
         ++shown <= 10 {
             printf "test:   %-38s %6.1f s %6.1f s\n", $3, $1, $2
             if ($3 ~ /^\*/) starred = 1
@@ -185,6 +192,8 @@ entry_table() {
         END {
             if (starred)
                 print "test:   * took turns in a shared session: its own processes only"
+            if (unknown != "")
+                print "test:   CPU not known, the entry ended before it could say:" unknown
             if (unmeasured)
                 printf "test:   and %d entries that say nothing of their CPU %s\n", unmeasured,
                     "(the host" sprintf("%c", 39) "s GoogleTest cases)"

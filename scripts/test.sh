@@ -142,7 +142,7 @@ build() {
 source harness/shared_session.sh
 
 # cpu_resources FILE: the run's CPUs as ctest's resources, in ctest's JSON, for the entries that
-# ask for one of their own (harness/entry_cpu.sh): each with as many slots as the pool has jobs
+# ask for one of their own (harness/entry_cpu.cpp): each with as many slots as the pool has jobs
 # for every CPU, so that ctest gives the entries the CPUs with the most slots free, one each
 # while there are as many CPUs as entries.
 cpu_resources() {

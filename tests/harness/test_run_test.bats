@@ -4,9 +4,9 @@
 # checks' count; a stage failed before its entries ran, or after they had passed; a stage
 # never ended; nothing ran); a stage's output shown as it comes without losing what the run
 # printed before it, whether the run's output goes to a file, a pipe or a log that two runs
-# write to one after the other; the closing table of the costliest entries, from ctest logs,
-# and harness/entry_cpu.sh, whose line it reads; and the whole of scripts/test.sh on stand-ins
-# for everything it runs, which fails through either of its two verdicts alone.
+# write to one after the other; the closing table of the costliest entries, from ctest logs
+# (the line of harness/entry_cpu.cpp); and the whole of scripts/test.sh on stand-ins for
+# everything it runs, which fails through either of its two verdicts alone.
 #   bats tests/harness/test_run_test.bats
 
 setup() {
@@ -208,7 +208,8 @@ no_nul_byte() {
 }
 
 # ctest_log ENTRY:CPU:WALL[:shared]...: a ctest log (LastTest.log) of those entries, CPU "-"
-# for one whose output has no entry_cpu line; prints its path.
+# for one whose output has no entry_cpu line and that did not run through the helper, "?" for
+# one that did; prints its path.
 ctest_log() {
     local log entry name cpu wall shared number=0
     log=$(mktemp "$BATS_TEST_TMPDIR/LastTest.XXXXXX")
@@ -218,11 +219,16 @@ ctest_log() {
         {
             echo "$number/$# Testing: $name"
             echo "$number/$# Test: $name"
+            if [ "$cpu" = - ]; then
+                echo "Command: \"/work/build/host/tests/$name\""
+            else
+                echo "Command: \"/work/build/win32/harness/entry_cpu\" \"bash\" \"$name.sh\""
+            fi
             echo "Output:"
             echo "----------------------------------------------------------"
             [ -z "$shared" ] || echo "with_wine: in the test run's win32 session"
             echo "some output of $name"
-            [ "$cpu" = - ] || echo "entry_cpu: $cpu s of CPU"
+            [ "$cpu" = - ] || [ "$cpu" = "?" ] || echo "entry_cpu: $cpu s of CPU"
             echo "<end of output>"
             echo "Test time =  $wall sec"
             echo "----------------------------------------------------------"
@@ -232,12 +238,12 @@ ctest_log() {
     echo "$log"
 }
 
-@test "entry_table: the ten costliest entries of both logs, by CPU, shared ones marked" {
+@test "entry_table: the ten costliest entries of both logs, by CPU, shared ones marked, unknown named" {
     local windows host
     windows=$(ctest_log win32.a:12.5:20.0 win32.b:130.2:140.0 win64.c:7.0:9.5:shared \
         win64.d:9.9:10.0 win32.e:80.0:81.0 win32.f:1.0:2.0 win32.g:2.0:3.0 win32.h:3.5:4.0)
     host=$(ctest_log harness.i:44.4:50.0 Case.One:-:0.1 Case.Two:-:0.2 harness.j:0.5:1.0 \
-        harness.k:100.0:101.0)
+        harness.k:100.0:101.0 harness.timed_out:?:600.0)
     printf 'wine_session: started\nshared_session: the shared win32 session took 12.3 s of CPU (its wineserver, services, desktop and display)\n' \
         >"$logs/session-win32.log"
     run entry_table "$windows" "$host" "$BATS_TEST_TMPDIR/no-such-log"
@@ -255,59 +261,9 @@ test:   win32.h                                   3.5 s    4.0 s
 test:   win32.g                                   2.0 s    3.0 s
 test:   win32.f                                   1.0 s    2.0 s
 test:   * took turns in a shared session: its own processes only
+test:   CPU not known, the entry ended before it could say: harness.timed_out
 test:   and 2 entries that say nothing of their CPU (the host's GoogleTest cases)
 test:   the shared win32 session took 12.3 s of CPU (its wineserver, services, desktop and display)"
-}
-
-@test "entry_cpu.sh: the command's status, and the CPU time of the processes it waited for" {
-    local seconds
-    # A child that spends half a second of CPU, by its own count, then ends with 3.
-    run bash "$root/harness/entry_cpu.sh" bash -c '
-        while read -r -a fields <"/proc/$BASHPID/stat"; [ $((fields[13] + fields[14])) -lt 50 ]
-        do :; done
-        echo spent; exit 3'
-    assert_failure 3
-    assert_equal "${lines[0]}" spent
-    assert_regex "${lines[-1]}" '^entry_cpu: [0-9]+\.[0-9] s of CPU$'
-    seconds=${lines[-1]#entry_cpu: }
-    seconds=${seconds%% *}
-    assert [ $((${seconds%.*} * 10 + ${seconds#*.})) -ge 5 ]
-    run bash "$root/harness/entry_cpu.sh" true
-    assert_success
-    assert_output "entry_cpu: 0.0 s of CPU"
-}
-
-# cpus_under COUNT GROUP...: runs, under `run`, entry_cpu.sh with ctest's resource variables of
-# COUNT groups (empty: none given), each GROUP one's CPU; the command prints its CPU list and
-# ends with 3.
-cpus_under() {
-    local count=$1 variables=() group=0 cpu
-    shift
-    for cpu; do
-        variables+=("CTEST_RESOURCE_GROUP_${group}_CPUS=$cpu")
-        group=$((group + 1))
-    done
-    run env -u CTEST_RESOURCE_GROUP_0_CPUS -u CTEST_RESOURCE_GROUP_1_CPUS \
-        CTEST_RESOURCE_GROUP_COUNT="$count" "${variables[@]}" bash "$root/harness/entry_cpu.sh" \
-        awk '/^Cpus_allowed_list:/ { print $2 } END { exit 3 }' /proc/self/status
-}
-
-@test "entry_cpu.sh: the command on the one CPU that ctest gave it, or where the scheduler puts it" {
-    local all cpu
-    all=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
-    # The last CPU of the scheduler's affinity list ("pid N's current affinity list: 0-3,8").
-    cpu=$(taskset -cp $$)
-    cpu=${cpu##*[-,: ]}
-    cpus_under 1 "id:$cpu,slots:1"
-    assert_failure 3
-    assert_equal "${lines[0]}" "$cpu"
-    # Two CPUs are the entry's own to use (the release test's sessions), and none is no CPU.
-    cpus_under 2 "id:$cpu,slots:1" "id:0,slots:1"
-    assert_failure 3
-    assert_equal "${lines[0]}" "$all"
-    cpus_under ""
-    assert_failure 3
-    assert_equal "${lines[0]}" "$all"
 }
 
 @test "nothing is lost when the run's output goes to a file" {

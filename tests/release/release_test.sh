@@ -123,7 +123,7 @@ done
 # with the session's CPU time). Each prefix is fresh over one that was booted and never used:
 # what a user's first start of Wine sees.
 # Each session runs on one of the two CPUs that ctest gave the entry, when it gave two
-# (harness/entry_cpu.sh says why), else where the scheduler puts it.
+# (harness/entry_cpu.cpp says why), else where the scheduler puts it.
 declare -A session on_cpu=()
 if [ "${CTEST_RESOURCE_GROUP_COUNT:-}" = 2 ]; then
     on_cpu[win32]=${CTEST_RESOURCE_GROUP_0_CPUS#id:}
