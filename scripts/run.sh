@@ -6,7 +6,9 @@
 # On the user's X display when there is one, in a prefix with Wine's own settings, so that the
 # window manager frames and lists the windows; it ends when the program does. Without a display
 # it runs the program under Xvfb, keeps its window for SECONDS from its first frame, saves a
-# screenshot of the window, ends it with Alt+F4 and prints the screenshot's path. Either way the
+# screenshot of the window, ends it with Alt+F4 and prints the screenshot's path; its first frame
+# is the one it has drawn once it waits for input, which any program of a window does, so the
+# command knows nothing of what a program draws. Either way the
 # program starts as the end-to-end tests start it (tests/e2e/programs.sh): each wait gives up
 # after a minute, and a program still running without a window then is started once more. The
 # command prints the program's Windows exit code, the launcher's last line (docs/testing.md,
@@ -152,12 +154,9 @@ if [ $on_display = yes ]; then
     finish "$(exit_code_of "$pid")"
 fi
 
-# The seconds count from the program's first frame, its square or its outline on the screen.
-case $program in
-tarvex1) colour=red ;;
-ruvane) colour=$mid_grey ;;
-esac
-wait_for "the first frame of $program" shows "$window" "$colour" >&2 || exit 1
+# The seconds count from the program's first frame: once it waits for input, it has handled
+# its first WM_PAINT, whatever it draws, a learner's edit of it too.
+wait_for "the first frame of $program" waits_for_input "$pid" >&2 || exit 1
 sleep "$seconds"
 mkdir -p build/screenshots
 shot=$PWD/build/screenshots/$program-$arch.png

@@ -1,12 +1,17 @@
 // Starts a program with this process's standard handles, waits for it to end and prints its
-// exit code, for the tests:
-//   launcher PROGRAM.EXE [ARGUMENT...]   ...the program's own output..., then "launcher: exit N"
+// exit code, for the tests and the commands:
+//   launcher [--idle] PROGRAM.EXE [ARGUMENT...]
+//       ...the program's own output..., then "launcher: exit N"
 // That line is the answer, never this process's own exit status, which the wineserver can turn
 // into a SIGKILL while the process ends (docs/testing.md, "Exit codes"). The line is written
-// before this process begins to end.
+// before this process begins to end. With --idle, "launcher: idle" comes first, once the program
+// waits for input with nothing left in its queue (WaitForInputIdle): a window's program has then
+// handled its first WM_PAINT, so that its first frame is drawn, whatever it draws. A program
+// that ends first, or never reads messages (a console program), gives no such line.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -32,12 +37,14 @@ std::string Quoted(const char* argument) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: launcher PROGRAM.EXE [ARGUMENT...]\n");
+    const bool idle = argc > 1 && std::strcmp(argv[1], "--idle") == 0;
+    const int first = idle ? 2 : 1;
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: launcher [--idle] PROGRAM.EXE [ARGUMENT...]\n");
         return 2;
     }
-    std::string commandLine = Quoted(argv[1]);
-    for (int i = 2; i < argc; ++i) {
+    std::string commandLine = Quoted(argv[first]);
+    for (int i = first + 1; i < argc; ++i) {
         commandLine += ' ' + Quoted(argv[i]);
     }
     STARTUPINFOA startup = {};
@@ -48,14 +55,18 @@ int main(int argc, char** argv) {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
     std::fflush(stdout);
-    if (!CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        std::printf("launcher: cannot start %s (error %lu)\n", argv[1],
+    if (!CreateProcessA(argv[first], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        std::printf("launcher: cannot start %s (error %lu)\n", argv[first],
                     static_cast<unsigned long>(GetLastError()));
         std::fflush(stdout);
         return 1;
     }
     CloseHandle(process.hThread);
+    if (idle && WaitForInputIdle(process.hProcess, INFINITE) == 0) {
+        std::printf("launcher: idle\n");
+        std::fflush(stdout);
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);

@@ -11,6 +11,9 @@
 #   window_of TITLE PID WINDOW_VAR
 #                      waits for a window of that title while the process PID runs
 #   process_ended PID  condition: the process has ended
+#   waits_for_input PID
+#                      condition: the program that launch started as PID waits for input, its
+#                      first frame drawn (the launcher's "launcher: idle")
 #   wait_exit PID STATUS_VAR
 #                      the exit code of a process that launch started, once it ended
 #   exit_code_of PID   the exit code its launcher printed, or how it ended without one
@@ -54,7 +57,8 @@ launch() {
             launch_pid='' launch_window=''
             break
         fi
-        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$e2e_launcher" "$(windows_path "$1")" \
+        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$e2e_launcher" --idle \
+            "$(windows_path "$1")" \
             </dev/null >"$launch_said" 2>&1 &
         launch_pid=$!
         _programs_launch_logs[$launch_pid]=$launch_said
@@ -147,6 +151,21 @@ wait_exit() {
 
 process_ended() { # process_ended PID: whether the process has ended
     ! kill -0 "$1" 2>/dev/null || { echo "process $1 runs"; return 1; }
+}
+
+# waits_for_input PID: whether the program that launch started as PID has waited for input
+# with nothing left in its queue, as its launcher said: it has handled its first WM_PAINT, and
+# so drawn its first frame, whatever it draws. A program that ended first never will.
+waits_for_input() {
+    local line
+    last_line line "${_programs_launch_logs[$1]:-/dev/null}" '^launcher: idle'
+    [ -z "$line" ] || return 0
+    if kill -0 "$1" 2>/dev/null; then
+        echo "the program of process $1 has not waited for input yet"
+    else
+        echo "the program of process $1 ended before it waited for input: $(exit_code_of "$1")"
+    fi
+    return 1
 }
 
 # window_of TITLE PID WINDOW_VAR: waits up to e2e_wait_limit until a window of that title is

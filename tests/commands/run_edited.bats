@@ -1,0 +1,35 @@
+#!/usr/bin/env bats
+# scripts/run.sh on a program that a learner has edited, on one architecture (RUN_TEST_ARCH):
+# tarvex1 with a green square in place of its red one, built and run by the command as a user
+# runs it, without a display. The command knows nothing of what a program draws, so it must
+# end with 0 and its screenshot must show the new colour, and not the old.
+# The command runs in a tree of its own (command_tree.bash) whose tarvex1/ is a copy with the
+# edit and whose build tree is its own, configured and built by the command.
+bats_require_minimum_version 1.5.0
+load ../harness/assertions
+load command_tree
+
+setup() {
+    tree=$BATS_TEST_TMPDIR/tree
+    command_tree "$tree"
+    rm "$tree/build/$RUN_TEST_ARCH" "$tree/tarvex1"
+    cp -r "$root/tarvex1" "$tree/tarvex1"
+    sed -i 's/glColor3f(1.0f, 0.0f, 0.0f);/glColor3f(0.0f, 1.0f, 0.0f);/' \
+        "$tree/tarvex1/bounce_model.cpp"
+    # The edit is made, or the case would test the program as it was.
+    grep -q 'glColor3f(0.0f, 1.0f, 0.0f);' "$tree/tarvex1/bounce_model.cpp"
+    # For colour_box, on the screenshot.
+    export E2E_SHOTS=$BATS_TEST_TMPDIR
+    source "$root/tests/e2e/e2e_lib.sh"
+}
+
+@test "a learner's tarvex1 with a green square runs, and its screenshot shows the green square" {
+    run env -u DISPLAY -u WINE_SESSION_ROOT "$tree/scripts/run.sh" --arch "$RUN_TEST_ARCH" \
+        tarvex1 1
+    assert_success
+    assert_regex "${lines[-1]}" '^tarvex1 exited with code 0; screenshot: /'
+    local picture=${lines[-1]#*screenshot: }
+    assert [ -n "$(colour_box "$picture" 'rgb(0,255,0)')" ]
+    assert [ -n "$(colour_box "$picture" blue)" ]
+    assert [ -z "$(colour_box "$picture" red)" ]
+}
