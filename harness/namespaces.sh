@@ -42,7 +42,8 @@
 #                       a child it waits for, and ends this shell with that run's status; in
 #                       that run, where NAMESPACES_AGAIN, the one guard, names SCRIPT, it unsets
 #                       the guard, so that no command started there takes it for its own, and
-#                       returns 0. A run inside that was interrupted (harness/cleanup.sh) ends
+#                       returns 0. There it also gives the run its temporary folder
+#                       (_namespaces_temporary_folder). A run inside that was interrupted (harness/cleanup.sh) ends
 #                       with 128 + the signal's number, since the namespace's first process
 #                       cannot be killed by it: this shell then says the interrupt, on its own
 #                       standard error, runs its own cleanups and ends as killed by that signal
@@ -55,8 +56,8 @@
 #                       run_again_in_namespaces made, before that call: for the work a script
 #                       does outside first
 # Internal: _namespaces_words, the one reading of both functions' words, which sets
-# namespaces_emulated and namespaces_command; _namespaces_map_every_id and the two conditions it
-# and the namespaces' first process wait on.
+# namespaces_emulated and namespaces_command; _namespaces_temporary_folder; _namespaces_map_every_id
+# and the two conditions it and the namespaces' first process wait on.
 # This file's folder as an absolute path, without a fork: it is sourced at every start of an
 # entry, a session and a command.
 case ${BASH_SOURCE[0]} in
@@ -166,6 +167,24 @@ _namespaces_ids_mapped() {
     [ -n "$map" ] || { echo "no id mapped yet"; return 1; }
 }
 
+# _namespaces_temporary_folder: the run's own temporary folder, build/tmp/run-*, as TMPDIR, and
+# the build tree's cache, build/cache, as XDG_CACHE_HOME, so that nothing of a run is written
+# outside the build tree: Wine's server folders, the harness's scratch files and what mktemp
+# makes go in the one, Mesa's shaders and openbox's log in the other. The folder goes with the
+# run (cleanup_add); a run that is killed leaves it in build/tmp. A run inside another, a
+# session of an entry of the test command, keeps the folders of the outermost, which
+# NAMESPACES_TMPDIR names: Wine's socket paths, under TMPDIR, must stay short.
+_namespaces_temporary_folder() {
+    [ -z "${NAMESPACES_TMPDIR:-}" ] || return 0
+    local build
+    # The shortest path, since Wine's sockets are made under it.
+    build=$(cd "${namespaces_dir%/*}" && pwd -P)/build || return 1
+    mkdir -p "$build/tmp" "$build/cache" || return 1
+    scratch NAMESPACES_TMPDIR dir "$build/tmp/run-XXXXXX" || return 1
+    cleanup_add rm -rf "$NAMESPACES_TMPDIR"
+    export NAMESPACES_TMPDIR TMPDIR=$NAMESPACES_TMPDIR XDG_CACHE_HOME=$build/cache
+}
+
 namespaces_inside() {
     [ "${NAMESPACES_AGAIN:-}" = "$1" ]
 }
@@ -173,19 +192,20 @@ namespaces_inside() {
 run_again_in_namespaces() {
     local status=0 signal='' 
     _namespaces_words run_again_in_namespaces "$@" || return 2
+    if ! declare -F cleanup_killed >/dev/null; then
+        # Not followed by shellcheck, which checks cleanup.sh on its own and where a script
+        # sources it: followed, it was analysed anew wherever this file is sourced.
+        # shellcheck source=/dev/null
+        source "$namespaces_dir/cleanup.sh"
+    fi
     if namespaces_inside "${namespaces_command[0]}"; then
         unset NAMESPACES_AGAIN
         # Said outside, on the caller's standard error: a trap runs with the redirections of
         # the command it interrupted, which may send what it says to a command's log.
         # shellcheck disable=SC2034 # cleanup.sh's, which its traps read
         cleanup_said_outside=$BASHPID
+        _namespaces_temporary_folder || exit 1
         return 0
-    fi
-    if ! declare -F cleanup_killed >/dev/null; then
-        # Not followed by shellcheck, which checks cleanup.sh on its own and where a script
-        # sources it: followed, it was analysed anew wherever this file is sourced.
-        # shellcheck source=/dev/null
-        source "$namespaces_dir/cleanup.sh"
     fi
     # An interrupt is the run inside's to handle: here it is only noted, and said once unshare,
     # which blocks it, has ended with that run.

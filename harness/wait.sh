@@ -9,8 +9,8 @@
 #       sets VARIABLE to the path of a scratch file for a condition's output (wait_until's, and
 #       tests/e2e/checks.sh's check), one per KEY and shell, made once: a condition's output goes
 #       there without a temporary file of its own each time
-#   scratch VARIABLE file|fifo TEMPLATE
-#       makes a new empty file, or a fifo, named TEMPLATE with its XXXXXX replaced by this
+#   scratch VARIABLE file|fifo|dir TEMPLATE
+#       makes a new empty file, fifo or folder named TEMPLATE with its XXXXXX replaced by this
 #       shell's pid and a random number, and sets VARIABLE to its path: what mktemp makes, a
 #       suffix after the XXXXXX too, without a process; fails, saying so, when it cannot
 #
@@ -89,8 +89,8 @@ _wait_pause() {
     read -r -t "$1" -u "$_wait_pause_fd" || true
 }
 
-# scratch VARIABLE file|fifo TEMPLATE: the fifo is made by the shell's own mkfifo
-# (harness/builtins.sh), the file by a redirection with noclobber set, which makes a file only
+# scratch VARIABLE file|fifo|dir TEMPLATE: the fifo and the folder (for its owner alone) are made
+# by the shell's own mkfifo and mkdir (harness/builtins.sh), the file by a redirection with noclobber set, which makes a file only
 # where there is none. A name that is taken is tried again under another; after eight, it
 # fails, naming the template. The scratch files of the waits and of the end-to-end library's
 # pictures come from here: polls make them by the thousand.
@@ -102,6 +102,8 @@ scratch() {
         _wait_path=${3/XXXXXX/$BASHPID-$SRANDOM}
         if [ "$2" = fifo ]; then
             mkfifo "$_wait_path" 2>/dev/null && break
+        elif [ "$2" = dir ]; then
+            mkdir -m 0700 "$_wait_path" 2>/dev/null && break
         elif { : >"$_wait_path"; } 2>/dev/null; then
             break
         fi

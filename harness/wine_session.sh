@@ -132,7 +132,12 @@ _wine_session_xvfb() {
     # -noreset: else the server starts over whenever its last client leaves, as a test's
     # xdotool or screenshot does between two polls, and compiles its keymap anew each time
     # (an xkbcomp, by a shell): some 190 times, 380 processes, in a test run.
-    Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
+    # -nolisten unix -nolock: its clients reach it by its abstract socket alone, which the
+    # kernel takes back however the server ends, and no socket or lock file is left in /tmp by
+    # a session that is killed; displays side by side still get numbers of their own, since
+    # no two servers can bind one abstract name.
+    Xvfb -displayfd 3 "$@" -nolisten tcp -nolisten unix -nolock -noreset 3>"$ready" \
+        >/dev/null 2>&1 &
     wine_session_xvfb_pid=$!
     # Ready or ended: an Xvfb that cannot have its screen ends at once.
     wait_until 20 "Xvfb's display number" _wine_session_xvfb_settled "$ready" || true

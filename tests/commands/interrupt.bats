@@ -5,6 +5,10 @@
 # interrupted, end as killed by that signal, so that a calling shell stops on SIGINT and sees
 # 143 for SIGTERM, leave no process of the run behind (Xvfb, Wine's programs and servers), and
 # leave its tree fit for the next run, which must run the program and end with 0.
+# An entry's session, harness/with_wine.sh as ctest starts it, killed by SIGKILL while its program
+# runs, as ctest's time-out kills it, must leave no process either; and while it runs, every
+# process of the session writes its temporary files in the run's folder under build/ and its
+# cache in build/cache, and Xvfb has no socket in the file system.
 # The command runs in a tree of its own (command_tree.bash): links to the repository's
 # files, the build trees among them, and a build/ of its own for what a run writes.
 bats_require_minimum_version 1.5.0
@@ -78,4 +82,70 @@ program_runs() {
         --arch "$RUN_TEST_ARCH" tarvex1 1
     assert_success
     assert_regex "${lines[-1]}" '^tarvex1 exited with code 0; screenshot: /'
+}
+
+# program_named NAME: whether a process of the run is named NAME.
+program_named() {
+    local pid name
+    for pid in $(grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3); do
+        read -r name 2>/dev/null <"/proc/$pid/comm" && [ "$name" = "$1" ] && return 0
+    done
+    echo "no process of the run is named $1"
+    return 1
+}
+
+# under_build VARIABLE PID: whether the process's VARIABLE names a folder of a build tree, under
+# build/tmp or build/cache; says what it names.
+under_build() {
+    local value
+    value=$(tr '\0' '\n' <"/proc/$2/environ" | sed -n "s/^$1=//p")
+    [[ $value = */build/tmp/run-* || $value = */build/cache ]] && return 0
+    echo "$1 of process $2 is \"$value\""
+    return 1
+}
+
+# abstract_sockets_only PID: whether every Unix socket the process listens on has no file.
+abstract_sockets_only() {
+    local fd inode path
+    for fd in /proc/"$1"/fd/*; do
+        inode=$(readlink "$fd") || continue
+        [[ $inode = socket:\[*\] ]] || continue
+        inode=${inode#socket:[}
+        path=$(awk -v inode="${inode%]}" '$7 == inode { print $8 }' /proc/net/unix)
+        [ -z "$path" ] || [[ $path = @* ]] || { echo "socket file $path"; return 1; }
+    done
+}
+
+@test "an entry's session killed by SIGKILL while its program runs leaves nothing" {
+    local out=$BATS_TEST_TMPDIR/out pid name checked=0
+    local build=$tree/build/$RUN_TEST_ARCH
+    env -u DISPLAY "$marker" WINE_SESSION_ARCH="$RUN_TEST_ARCH" setsid \
+        "$tree/harness/with_wine.sh" --fresh -- bash -c '"$WINE_SESSION_LOADER" "$0" "$1"' \
+        "$build/tests/e2e/launcher.exe" "Z:$build/tarvex1/tarvex1.exe" >"$out" 2>&1 3>&- &
+    caller=$!
+    # The program's own process, named after it by Wine (the command's words name it too).
+    if ! wait_until 300 "the program's start" program_named tarvex1.exe; then
+        cat "$out"
+        return 1
+    fi
+    # The session's own processes: its display and every process of its prefix.
+    for pid in $(grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3); do
+        read -r name 2>/dev/null <"/proc/$pid/comm" || continue
+        [ "$name" = Xvfb ] || grep -qzs '^WINEPREFIX=' "/proc/$pid/environ" || continue
+        run under_build TMPDIR "$pid"
+        assert_success
+        run under_build XDG_CACHE_HOME "$pid"
+        assert_success
+        if [ "$name" = Xvfb ]; then
+            run abstract_sockets_only "$pid"
+            assert_success
+        fi
+        checked=$((checked + 1))
+    done
+    assert [ "$checked" -ge 3 ]
+    kill -KILL "$caller"
+    wait "$caller" || true
+    caller=''
+    run wait_until 30 "the end of every process of the session" no_process_of_the_run
+    assert_success
 }

@@ -24,10 +24,10 @@ setup() {
     tree=$BATS_TEST_TMPDIR/tree
     home=$BATS_TEST_TMPDIR/home
     mkdir -p "$tree/build/wine" "$home/tmp"
-    # The user reaches the test's folders.
+    # The user reaches the test's folders, and the run's temporary folder that holds them.
     local folder=$BATS_TEST_TMPDIR
-    while [ "$folder" != / ] && [ "$folder" != "$(dirname "$BATS_RUN_TMPDIR")" ]; do
-        chmod a+x "$folder"
+    while [ "$folder" != / ]; do
+        [[ $(stat -c %A "$folder") = *x ]] || chmod a+x "$folder"
         folder=$(dirname "$folder")
     done
     local entry linked=yes

@@ -29,8 +29,10 @@ setup_file() {
     # A display for the conditions that take screenshots, its root window black. It ends with
     # the shell that runs the file's cases, however that ends: bats killed before its
     # teardown_file runs would leave it behind. Without -noreset it would start over after
-    # every case's last client.
-    setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 320x240x24 -br -nolisten tcp -noreset \
+    # every case's last client; with its abstract socket alone, as a session's, it leaves no
+    # socket or lock file in /tmp when it is killed.
+    setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 320x240x24 -br -nolisten tcp \
+        -nolisten unix -nolock -noreset \
         3>"$fixtures/display" </dev/null >/dev/null 2>&1 &
     export xvfb_pid=$!
     wait_until "$e2e_wait_limit" "Xvfb's display number" test -s "$fixtures/display"

@@ -7,7 +7,8 @@
 # call before its command. run_again_in_namespaces runs the script again inside, where the guard
 # is gone, and carries the run's status out; interrupted, the run inside ends everything it
 # started and runs its cleanups, and the script outside says so once and ends as killed by the
-# signal.
+# signal; killed by SIGKILL, nothing of it is left; and it gives the run a temporary folder of
+# its own under build/, which goes with it.
 bats_require_minimum_version 1.5.0
 load assertions
 load stand_ins
@@ -204,4 +205,43 @@ EOF
     assert_output "ended on SIGTERM"
     run cat "$out"
     assert_line cleaned
+}
+
+# no_process_of SCRIPT: whether no process runs SCRIPT, inside or outside, and none is left
+# behind by it; says which run.
+no_process_of() {
+    local left
+    left=$(pgrep -f -- "$1|left-behind-$BATS_TEST_NUMBER-$$" | tr '\n' ' ')
+    [ -z "$left" ] || { echo "processes of the run: $left"; return 1; }
+}
+
+@test "run_again_in_namespaces: killed by SIGKILL, as ctest's time-out kills, it leaves nothing" {
+    source "$BATS_TEST_DIRNAME/../../harness/wait.sh"
+    local out=$BATS_TEST_TMPDIR/out script outside
+    script=$(again_script)
+    bash "$script" "echo ready; sleep 600" >"$out" 2>&1 3>&- &
+    outside=$!
+    wait_until 60 "the script's ready line" grep -q '^ready$' "$out"
+    # The shell outside is killed, which no trap sees: the namespaces end with it, the run
+    # inside, the first of their processes, and what it left behind.
+    kill -KILL "$outside"
+    wait "$outside" || true
+    run wait_until 10 "the end of every process of the run" no_process_of "$script"
+    assert_success
+}
+
+@test "run_again_in_namespaces: the run's temporary folder is its own, under build/, and goes with it" {
+    local root script folders
+    root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
+    script=$(again_script)
+    run env -u NAMESPACES_TMPDIR bash "$script" \
+        'echo "$TMPDIR $XDG_CACHE_HOME"; touch "$TMPDIR/made"
+        bash "$0" "echo inside: \$TMPDIR"'
+    assert_success
+    read -r -a folders <<<"${lines[1]}"
+    assert_regex "${folders[0]}" "^$root/build/tmp/run-[0-9]+-[0-9]+\$"
+    assert_equal "${folders[1]}" "$root/build/cache"
+    # A run inside keeps the outermost's folder.
+    assert_line "inside: ${folders[0]}"
+    assert [ ! -e "${folders[0]}" ]
 }
