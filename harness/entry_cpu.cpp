@@ -1,6 +1,6 @@
 // One ctest entry, the CPU it runs on and the CPU time its processes took: runs the entry's
 // command, on the one CPU that ctest gave it when it has one, then closes its output with
-//   entry_cpu: S.S s of CPU
+//   entry_cpu: S.SS s of CPU
 // the user and system time of every process of the command, however it was parented, and ends
 // with the command's status (128 + the signal's number for one killed by a signal), so that a
 // verdict is the command's alone.
@@ -198,9 +198,9 @@ int main(int argc, char** argv) {
 
     rusage children = {};
     getrusage(RUSAGE_CHILDREN, &children);
-    const long tenths = (children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 10 +
-                        (children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 100000;
-    std::printf("entry_cpu: %ld.%ld s of CPU\n", tenths / 10, tenths % 10);
+    const long hundredths = (children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 100 +
+                            (children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 10000;
+    std::printf("entry_cpu: %ld.%02ld s of CPU\n", hundredths / 100, hundredths % 100);
     std::fflush(stdout);
     if (WIFSIGNALED(status)) {
         return 128 + WTERMSIG(status);

@@ -15,10 +15,10 @@ teardown() {
     pkill -f -- "left-behind-$BATS_TEST_NUMBER-$$" || true
 }
 
-# tenths LINE: the tenths of a second of the line "entry_cpu: S.S s of CPU".
-tenths() {
-    [[ $1 =~ ^entry_cpu:\ ([0-9]+)\.([0-9])\ s\ of\ CPU$ ]] || return 1
-    echo $((BASH_REMATCH[1] * 10 + BASH_REMATCH[2]))
+# hundredths LINE: the hundredths of a second of the line "entry_cpu: S.SS s of CPU".
+hundredths() {
+    [[ $1 =~ ^entry_cpu:\ ([0-9]+)\.([0-9][0-9])\ s\ of\ CPU$ ]] || return 1
+    echo $((BASH_REMATCH[1] * 100 + 10#${BASH_REMATCH[2]}))
 }
 
 @test "the CPU of every process is counted, a child's and one handed over by a double fork" {
@@ -28,17 +28,17 @@ tenths() {
         run "$ENTRY_CPU" bash -c "$how; exit 3"
         assert_failure 3
         assert_line spent
-        assert [ "$(tenths "${lines[-1]}")" -ge 5 ]
+        assert [ "$(hundredths "${lines[-1]}")" -ge 50 ]
     done
     run "$ENTRY_CPU" true
     assert_success
-    assert_output "entry_cpu: 0.0 s of CPU"
+    assert_output "entry_cpu: 0.00 s of CPU"
 }
 
 @test "the command's status is the entry's: its exit code, or 128 + the signal that killed it" {
     run "$ENTRY_CPU" bash -c 'kill -KILL $$'
     assert_failure 137
-    assert_output "entry_cpu: 0.0 s of CPU"
+    assert_output "entry_cpu: 0.00 s of CPU"
     run "$ENTRY_CPU" no-such-command
     assert_failure 127
     assert_line --partial "entry_cpu: cannot run no-such-command"
@@ -56,7 +56,7 @@ tenths() {
     assert_line ended
     assert_regex "${lines[-2]}" \
         '^entry_cpu: still running 1 s after the command ended, killed: [0-9]+ \((bash|sleep)\)$'
-    assert [ "$(tenths "${lines[-1]}")" -ge 5 ]
+    assert [ "$(hundredths "${lines[-1]}")" -ge 50 ]
     run pgrep -f -- "$marker"
     assert_failure
 }
