@@ -9,6 +9,7 @@ bats_require_minimum_version 1.5.0
 load ../harness/assertions
 load command_tree
 
+# shellcheck disable=SC2154 # root: the repository, which command_tree sets
 setup() {
     tree=$BATS_TEST_TMPDIR/tree
     command_tree "$tree"
