@@ -7,8 +7,8 @@
 bats_require_minimum_version 1.5.0
 load assertions
 
-# A shell's loop that spends half a second of CPU, by its own count, then says so.
-spend='while read -r -a fields <"/proc/$BASHPID/stat"; [ $((fields[13] + fields[14])) -lt 50 ]
+# A shell's loop that spends a fifth of a second of CPU, by its own count, then says so.
+spend='while read -r -a fields <"/proc/$BASHPID/stat"; [ $((fields[13] + fields[14])) -lt 20 ]
     do :; done; echo spent'
 
 teardown() {
@@ -28,7 +28,7 @@ hundredths() {
         run "$ENTRY_CPU" bash -c "$how; exit 3"
         assert_failure 3
         assert_line spent
-        assert [ "$(hundredths "${lines[-1]}")" -ge 50 ]
+        assert [ "$(hundredths "${lines[-1]}")" -ge 20 ]
     done
     run "$ENTRY_CPU" true
     assert_success
@@ -56,7 +56,7 @@ hundredths() {
     assert_line ended
     assert_regex "${lines[-2]}" \
         '^entry_cpu: still running 1 s after the command ended, killed: [0-9]+ \((bash|sleep)\)$'
-    assert [ "$(hundredths "${lines[-1]}")" -ge 50 ]
+    assert [ "$(hundredths "${lines[-1]}")" -ge 20 ]
     run pgrep -f -- "$marker"
     assert_failure
 }
