@@ -10,6 +10,14 @@
 # so that a shell that sources this again enables nothing twice.
 if [ -z "${_builtins_enabled:-}" ]; then
     for _builtins_enabled in rm mkdir ln mkfifo; do
-        enable -f "$_builtins_enabled" "$_builtins_enabled" 2>/dev/null || true
+        enable -f "$_builtins_enabled" "$_builtins_enabled" 2>/dev/null || continue
+        # The builtin's mkdir -p looks for each folder of the path, then makes the missing
+        # ones, and fails where another process made one meanwhile ("File exists"), as two
+        # commands or sessions that start side by side do with build/run or build/tmp: where it
+        # fails, the program, which takes a folder made meanwhile for one made, tries again and
+        # says why it failed.
+        if [ "$_builtins_enabled" = mkdir ]; then
+            mkdir() { builtin mkdir "$@" 2>/dev/null || env mkdir "$@"; }
+        fi
     done
 fi

@@ -480,12 +480,15 @@ expected_never_added() {
     case_of 1 0 1 'wait_for: no function of the tests is named "sleep"' wait_for "a nap" sleep 1000
 }
 
-@test "scratch makes a new empty file, or fifo, at each call, from its template" {
-    local first second fifo
+@test "scratch makes a new empty file, fifo or folder at each call, from its template" {
+    local first second fifo folder
     echo "another's" >"$BATS_TEST_TMPDIR/taken"
     scratch first file "$BATS_TEST_TMPDIR/shot-XXXXXX.png"
     scratch second file "$BATS_TEST_TMPDIR/shot-XXXXXX.png"
     scratch fifo fifo "$BATS_TEST_TMPDIR/pause.XXXXXX"
+    scratch folder dir "$BATS_TEST_TMPDIR/run-XXXXXX"
+    assert [ -d "$folder" ]
+    assert_equal "$(stat -c %a "$folder")" 700
     assert [ "$first" != "$second" ]
     assert_regex "$first" "^$BATS_TEST_TMPDIR/shot-[0-9]+-[0-9]+\.png\$"
     assert [ -f "$first" ]
@@ -498,6 +501,27 @@ expected_never_added() {
     assert_failure
     assert_output "wait: no new file could be made as $BATS_TEST_TMPDIR/taken (8 tries)"
     assert_equal "$(cat "$BATS_TEST_TMPDIR/taken")" "another's"
+}
+
+@test "mkdir -p side by side makes the folders, however the calls meet, and says a real failure" {
+    local round call
+    # Six calls at once, each making the same folders on the way to a folder of its own.
+    for ((round = 1; round <= 30; round++)); do
+        for call in 1 2 3 4 5 6; do
+            mkdir -p "$BATS_TEST_TMPDIR/$round/a/b/c/$call" &
+        done
+        for call in 1 2 3 4 5 6; do
+            wait -n
+        done
+        run ls "$BATS_TEST_TMPDIR/$round/a/b/c"
+        assert_output $'1\n2\n3\n4\n5\n6'
+    done
+    run mkdir -p "$BATS_TEST_TMPDIR/taken/folder"
+    assert_success
+    : >"$BATS_TEST_TMPDIR/file"
+    run mkdir -p "$BATS_TEST_TMPDIR/file/folder"
+    assert_failure
+    assert_output --partial "Not a directory"
 }
 
 @test "a wait that cannot make the file for its condition's output fails at once, saying so" {
