@@ -1,7 +1,7 @@
 #!/usr/bin/env bats
-# scripts/run.sh on a program that a learner has edited, on one architecture (RUN_TEST_ARCH):
-# tarvex1 with a green square in place of its red one, built and run by the command as a user
-# runs it, without a display. The command knows nothing of what a program draws, so it must
+# scripts/run.sh on a program that a learner has edited, in the default architecture's tree
+# (RUN_TEST_ARCH, win32): tarvex1 with a green square in place of its red one, built and run by
+# the command with the README's words, without a display. The command knows nothing of what a program draws, so it must
 # end with 0 and its screenshot must show the new colour, and not the old.
 # The command runs in a tree of its own (command_tree.bash) whose tarvex1/ is a copy with the
 # edit and whose build tree is its own, configured and built by the command.
@@ -25,8 +25,7 @@ setup() {
 }
 
 @test "a learner's tarvex1 with a green square runs, and its screenshot shows the green square" {
-    run env -u DISPLAY -u WINE_SESSION_ROOT "$tree/scripts/run.sh" --arch "$RUN_TEST_ARCH" \
-        tarvex1 1
+    run env -u DISPLAY -u WINE_SESSION_ROOT "$tree/scripts/run.sh" tarvex1 1
     assert_success
     assert_regex "${lines[-1]}" '^tarvex1 exited with code 0; screenshot: /'
     local picture=${lines[-1]#*screenshot: }
