@@ -32,7 +32,7 @@ for word in "$@"; do
 done
 
 
-packages=(cmake ninja-build g++ libgl-dev googletest libgtest-dev
+packages=(cmake ninja-build g++ libgl-dev googletest libgtest-dev libxdo-dev libpng-dev
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
           wine wine32:i386 wine64

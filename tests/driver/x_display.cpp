@@ -1,0 +1,276 @@
+// The display's windows, focus, keys, clicks and pictures, through Xlib and libxdo.
+#include "x_display.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace driver {
+
+namespace {
+
+// The last X error of a request, which Xlib reports to a handler rather than to the call: the
+// default handler ends the process.
+int lastErrorCode = 0;
+
+int RecordError(Display*, XErrorEvent* event) {
+    lastErrorCode = event->error_code;
+    return 0;
+}
+
+// Runs the requests of CALL and says whether the server refused none of them.
+template <typename Call> bool WithoutError(Display* display, Call call) {
+    XSync(display, False);
+    lastErrorCode = 0;
+    call();
+    XSync(display, False);
+    return lastErrorCode == 0;
+}
+
+std::string Hex(Window window) {
+    std::ostringstream text;
+    text << "0x" << std::hex << window;
+    return text.str();
+}
+
+// A title as a regular expression that matches it alone.
+std::string ExactPattern(const std::string& title) {
+    std::string pattern = "^";
+    for (const char c : title) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+// The names xdotool gives the modifiers, beside the keysyms' own.
+bool KnownKeyName(const std::string& name) {
+    static const char* const kAliases[] = {"alt", "ctrl", "control", "shift", "super", "meta"};
+    for (const char* alias : kAliases) {
+        if (name == alias) {
+            return true;
+        }
+    }
+    return XStringToKeysym(name.c_str()) != NoSymbol;
+}
+
+// The 8-bit value of a pixel's channel under MASK.
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) {
+        ++shift;
+    }
+    const unsigned long maximum = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / maximum);
+}
+
+} // namespace
+
+bool Connect(XSession* session, const char* name, std::string* why) {
+    XSetErrorHandler(RecordError);
+    session->display = XOpenDisplay(name);
+    if (session->display == nullptr) {
+        const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
+        *why = std::string("cannot open the display ") + (shown != nullptr ? shown : "(none)");
+        return false;
+    }
+    session->xdo = xdo_new_with_opened_display(session->display, name, 0);
+    if (session->xdo == nullptr) {
+        XCloseDisplay(session->display);
+        session->display = nullptr;
+        *why = "libxdo cannot use the display";
+        return false;
+    }
+    session->xdo->quiet = 1;
+    return true;
+}
+
+void Disconnect(XSession* session) {
+    if (session->xdo != nullptr) {
+        // Closes the display it was given too.
+        session->xdo->close_display_when_freed = 1;
+        xdo_free(session->xdo);
+    } else if (session->display != nullptr) {
+        XCloseDisplay(session->display);
+    }
+    *session = XSession{};
+}
+
+std::vector<Window> ShownWindows(const XSession& session, const std::string& title, int pid) {
+    const std::string pattern = ExactPattern(title);
+    xdo_search_t search = {};
+    search.winname = pattern.c_str();
+    search.searchmask = SEARCH_NAME | SEARCH_ONLYVISIBLE | (pid != 0 ? SEARCH_PID : 0);
+    search.only_visible = 1;
+    search.pid = pid;
+    search.max_depth = -1;
+    search.require = xdo_search_t::SEARCH_ALL;
+    Window* found = nullptr;
+    unsigned int count = 0;
+    xdo_search_windows(session.xdo, &search, &found, &count);
+    std::vector<Window> windows(found, found + count);
+    std::free(found);
+    std::sort(windows.begin(), windows.end());
+    return windows;
+}
+
+bool KeyNamesKnown(const std::string& keys, std::string* why) {
+    std::istringstream chords(keys);
+    std::string chord;
+    bool any = false;
+    while (chords >> chord) {
+        any = true;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t plus = chord.find('+', start);
+            const std::string name = chord.substr(start, plus - start);
+            if (name.empty() || !KnownKeyName(name)) {
+                *why = "no key is named \"" + name + "\" (in \"" + chord + "\")";
+                return false;
+            }
+            if (plus == std::string::npos) {
+                break;
+            }
+            start = plus + 1;
+        }
+    }
+    if (!any) {
+        *why = "no key to press";
+    }
+    return any;
+}
+
+bool Focus(const XSession& session, Window window, bool activate, int limit, std::string* why) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    // The pace of the harness's waits: a tenth of a second, a tenth more after each try, up to
+    // half a second; each try asks again, as a request made before a window manager has taken
+    // the window in is never answered.
+    for (int tries = 0;; ++tries) {
+        const bool asked = WithoutError(session.display, [&] {
+            if (activate) {
+                xdo_activate_window(session.xdo, window);
+            } else {
+                xdo_focus_window(session.xdo, window);
+            }
+        });
+        Window focused = 0;
+        if (activate) {
+            xdo_get_active_window(session.xdo, &focused);
+        } else {
+            xdo_get_focused_window(session.xdo, &focused);
+        }
+        if (asked && focused == window) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            *why =
+                std::string(activate ? "the window manager did not make " : "no focus on ") +
+                "the window " + Hex(window) + " within " + std::to_string(limit) + " s" +
+                (asked ? "; " + std::string(activate ? "active" : "focused") + ": " + Hex(focused)
+                       : ": the window is gone");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * std::min(tries + 1, 5)));
+    }
+}
+
+bool PressKeys(const XSession& session, const std::string& keys, std::string* why) {
+    if (!KeyNamesKnown(keys, why)) {
+        return false;
+    }
+    std::istringstream chords(keys);
+    std::string chord;
+    while (chords >> chord) {
+        // xdotool's own pause between keys.
+        if (xdo_send_keysequence_window(session.xdo, CURRENTWINDOW, chord.c_str(), 12000) != 0) {
+            *why = "the keys \"" + chord + "\" could not be pressed";
+            return false;
+        }
+    }
+    XSync(session.display, False);
+    return true;
+}
+
+bool Click(const XSession& session, Window window, int x, int y, std::string* why) {
+    const bool clicked = WithoutError(session.display, [&] {
+        xdo_move_mouse_relative_to_window(session.xdo, window, x, y);
+        xdo_click_window(session.xdo, CURRENTWINDOW, 1);
+    });
+    if (!clicked) {
+        *why = "no click at " + std::to_string(x) + "," + std::to_string(y) + " in the window " +
+               Hex(window) + ": it is gone";
+    }
+    return clicked;
+}
+
+std::optional<Picture> Grab(const XSession& session, Window window, std::string* why) {
+    XWindowAttributes attributes = {};
+    XImage* image = nullptr;
+    const bool read = WithoutError(session.display, [&] {
+        if (XGetWindowAttributes(session.display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            image =
+                XGetImage(session.display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        }
+    });
+    if (!read || image == nullptr) {
+        if (image != nullptr) {
+            XDestroyImage(image);
+        }
+        *why = "no picture of the window " + Hex(window) +
+               (read && attributes.map_state != IsViewable ? ": it is not shown"
+                                                           : ": it is gone or cannot be read");
+        return std::nullopt;
+    }
+    Picture picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width * picture.height));
+    const Visual* visual = attributes.visual;
+    const bool trueColour = visual->c_class == TrueColor || visual->c_class == DirectColor;
+    // A screen of few colours (an 8-bit PseudoColor one) holds indices into its colour map.
+    std::map<unsigned long, Colour> mapped;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            if (trueColour) {
+                picture.pixels.push_back({Channel(pixel, visual->red_mask),
+                                          Channel(pixel, visual->green_mask),
+                                          Channel(pixel, visual->blue_mask)});
+                continue;
+            }
+            auto entry = mapped.find(pixel);
+            if (entry == mapped.end()) {
+                XColor colour = {};
+                colour.pixel = pixel;
+                XQueryColor(session.display, attributes.colormap, &colour);
+                entry = mapped
+                            .emplace(pixel, Colour{static_cast<std::uint8_t>(colour.red >> 8),
+                                                   static_cast<std::uint8_t>(colour.green >> 8),
+                                                   static_cast<std::uint8_t>(colour.blue >> 8)})
+                            .first;
+            }
+            picture.pixels.push_back(entry->second);
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+} // namespace driver
+
+// For LeakSanitizer, in the sanitized builds of programs that link this: libxdo reads the
+// keyboard's map with XkbGetMap when it connects, and never frees it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:XkbGetMap\n";
+}

@@ -1,0 +1,53 @@
+// The X display of a session, acted on as a user acts: windows found by their title and their
+// process, the focus given and awaited, keys pressed by the names xdotool gives them, clicks,
+// and pictures of windows. Built on Xlib and libxdo, the library inside xdotool, so that key
+// names and focus mean what they meant to the tests that ran xdotool; each call is a request
+// or two on one connection, no process of its own.
+#pragma once
+
+#include "picture.h"
+
+#include <X11/Xlib.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <xdo.h>
+}
+
+namespace driver {
+
+struct XSession {
+    Display* display = nullptr;
+    xdo_t* xdo = nullptr;
+};
+
+// Connects to the display NAME (DISPLAY when null); false, saying why, when it cannot.
+bool Connect(XSession* session, const char* name, std::string* why);
+void Disconnect(XSession* session);
+
+// The shown (mapped) windows titled exactly TITLE, of the process PID when it is not 0 (as the
+// window says, _NET_WM_PID), in the order of their ids.
+std::vector<Window> ShownWindows(const XSession& session, const std::string& title, int pid);
+
+// Whether every key of KEYS, a sequence of chords such as "alt+space c" or "alt+F4", has a name
+// that xdotool knows; says the first that has not.
+bool KeyNamesKnown(const std::string& keys, std::string* why);
+
+// Gives WINDOW the input focus, or, with ACTIVATE, asks the window manager to make it active, and
+// waits up to LIMIT seconds until it has it; false, saying what was focused, when it did not come.
+bool Focus(const XSession& session, Window window, bool activate, int limit, std::string* why);
+
+// Presses KEYS, chord after chord, on the window that has the focus; refused, with nothing
+// pressed, when a name is unknown.
+bool PressKeys(const XSession& session, const std::string& keys, std::string* why);
+
+// Clicks the first mouse button at (X, Y) within WINDOW.
+bool Click(const XSession& session, Window window, int x, int y, std::string* why);
+
+// The window's picture, as the screen shows it; none, saying why, when the window is no longer
+// there or its pixels cannot be read.
+std::optional<Picture> Grab(const XSession& session, Window window, std::string* why);
+
+} // namespace driver
