@@ -1,13 +1,13 @@
 // The display's windows, focus, keys, clicks and pictures, through Xlib and libxdo.
 #include "x_display.h"
 
+#include "wait.h"
+
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <sstream>
-#include <thread>
 
 namespace driver {
 
@@ -150,37 +150,32 @@ bool KeyNamesKnown(const std::string& keys, std::string* why) {
 }
 
 bool Focus(const XSession& session, Window window, bool activate, int limit, std::string* why) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
-    // The pace of the harness's waits: a tenth of a second, a tenth more after each try, up to
-    // half a second; each try asks again, as a request made before a window manager has taken
-    // the window in is never answered.
-    for (int tries = 0;; ++tries) {
-        const bool asked = WithoutError(session.display, [&] {
+    // Each poll asks again: a request made before a window manager has taken the window in is
+    // never answered.
+    const std::string what =
+        std::string(activate ? "the window manager making " : "the focus on ") + "the window " +
+        Hex(window) + (activate ? " active" : "");
+    return WaitUntil(
+        limit, what,
+        [&](std::string* said) {
+            const bool asked = WithoutError(session.display, [&] {
+                if (activate) {
+                    xdo_activate_window(session.xdo, window);
+                } else {
+                    xdo_focus_window(session.xdo, window);
+                }
+            });
+            Window focused = 0;
             if (activate) {
-                xdo_activate_window(session.xdo, window);
+                xdo_get_active_window(session.xdo, &focused);
             } else {
-                xdo_focus_window(session.xdo, window);
+                xdo_get_focused_window(session.xdo, &focused);
             }
-        });
-        Window focused = 0;
-        if (activate) {
-            xdo_get_active_window(session.xdo, &focused);
-        } else {
-            xdo_get_focused_window(session.xdo, &focused);
-        }
-        if (asked && focused == window) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            *why =
-                std::string(activate ? "the window manager did not make " : "no focus on ") +
-                "the window " + Hex(window) + " within " + std::to_string(limit) + " s" +
-                (asked ? "; " + std::string(activate ? "active" : "focused") + ": " + Hex(focused)
-                       : ": the window is gone");
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 * std::min(tries + 1, 5)));
-    }
+            *said = asked ? std::string(activate ? "active: " : "focused: ") + Hex(focused)
+                          : "the window is gone";
+            return asked && focused == window;
+        },
+        why);
 }
 
 bool PressKeys(const XSession& session, const std::string& keys, std::string* why) {

@@ -36,7 +36,8 @@ std::vector<Window> ShownWindows(const XSession& session, const std::string& tit
 bool KeyNamesKnown(const std::string& keys, std::string* why);
 
 // Gives WINDOW the input focus, or, with ACTIVATE, asks the window manager to make it active, and
-// waits up to LIMIT seconds until it has it; false, saying what was focused, when it did not come.
+// waits up to LIMIT seconds until it has it (WaitUntil); false, saying what had it instead, when
+// it did not come.
 bool Focus(const XSession& session, Window window, bool activate, int limit, std::string* why);
 
 // Presses KEYS, chord after chord, on the window that has the focus; refused, with nothing

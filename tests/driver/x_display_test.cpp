@@ -21,6 +21,12 @@ namespace {
 
 constexpr char kTitle[] = "Driver Test";
 
+std::string Hex(Window window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lx", window);
+    return text;
+}
+
 class XDisplayTest : public testing::Test {
   protected:
     // One Xvfb for the suite, on a number it picks itself, ended with the test's process however
@@ -169,12 +175,15 @@ TEST_F(XDisplayTest, AFocusThatNeverComesFailsWithinItsLimit) {
     XUnmapWindow(client, window);
     XSync(client, False);
     EXPECT_FALSE(Focus(session, window, false, 1, &why)) << "an unmapped window takes no focus";
-    EXPECT_NE(why.find("within 1 s"), std::string::npos) << why;
+    EXPECT_EQ(why.substr(0, why.find('\n')),
+              "timeout: the focus on the window 0x" + Hex(window) + " did not happen within 1 s")
+        << why;
     // No window manager on this display: nothing makes a window active.
     XMapWindow(client, window);
     XSync(client, False);
     EXPECT_FALSE(Focus(session, window, true, 1, &why));
-    EXPECT_NE(why.find("the window manager did not make"), std::string::npos) << why;
+    EXPECT_NE(why.find("the window manager making the window"), std::string::npos) << why;
+    EXPECT_NE(why.find("\n    active: "), std::string::npos) << "what was active instead: " << why;
 }
 
 TEST_F(XDisplayTest, ClicksWithinTheWindow) {

@@ -1,0 +1,29 @@
+// The waits, at harness/wait.sh's pace.
+#include "wait.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace driver {
+
+bool WaitUntil(int limit, const std::string& what,
+               const std::function<bool(std::string* said)>& condition, std::string* why) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    for (int polls = 0;; ++polls) {
+        std::string said;
+        if (condition(&said)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            *why = "timeout: " + what + " did not happen within " + std::to_string(limit) + " s";
+            if (!said.empty()) {
+                *why += "\n    " + said;
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * std::min(polls + 1, 5)));
+    }
+}
+
+} // namespace driver
