@@ -7,16 +7,22 @@
 
 namespace driver {
 
-bool WaitUntil(int limit, const std::string& what,
+std::string Seconds(std::chrono::milliseconds limit) {
+    const long tenths = static_cast<long>(limit.count() / 100);
+    return std::to_string(tenths / 10) +
+           (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
+}
+
+bool WaitUntil(std::chrono::milliseconds limit, const std::string& what,
                const std::function<bool(std::string* said)>& condition, std::string* why) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (int polls = 0;; ++polls) {
         std::string said;
         if (condition(&said)) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            *why = "timeout: " + what + " did not happen within " + std::to_string(limit) + " s";
+            *why = "timeout: " + what + " did not happen within " + Seconds(limit);
             if (!said.empty()) {
                 *why += "\n    " + said;
             }

@@ -4,15 +4,20 @@
 // every half second. What did not come is said in the harness's words.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 namespace driver {
 
 // Polls CONDITION, which says in its argument what it saw when it does not hold, until it holds
-// or LIMIT seconds have passed; then false, with *why "timeout: WHAT did not happen within LIMIT
-// s" and, indented on the next line, what the condition said last. A limit of 0 polls once.
-bool WaitUntil(int limit, const std::string& what,
+// or LIMIT has passed; then false, with *why "timeout: WHAT did not happen within LIMIT" (in
+// seconds, "60 s", "0.2 s") and, indented on the next line, what the condition said last. A
+// limit of 0 polls once.
+bool WaitUntil(std::chrono::milliseconds limit, const std::string& what,
                const std::function<bool(std::string* said)>& condition, std::string* why);
+
+// A limit as the messages say it: "60 s", "0.2 s".
+std::string Seconds(std::chrono::milliseconds limit);
 
 } // namespace driver

@@ -149,7 +149,8 @@ bool KeyNamesKnown(const std::string& keys, std::string* why) {
     return any;
 }
 
-bool Focus(const XSession& session, Window window, bool activate, int limit, std::string* why) {
+bool Focus(const XSession& session, Window window, bool activate, std::chrono::milliseconds limit,
+           std::string* why) {
     // Each poll asks again: a request made before a window manager has taken the window in is
     // never answered.
     const std::string what =

@@ -8,6 +8,7 @@
 #include "picture.h"
 
 #include <X11/Xlib.h>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +37,10 @@ std::vector<Window> ShownWindows(const XSession& session, const std::string& tit
 bool KeyNamesKnown(const std::string& keys, std::string* why);
 
 // Gives WINDOW the input focus, or, with ACTIVATE, asks the window manager to make it active, and
-// waits up to LIMIT seconds until it has it (WaitUntil); false, saying what had it instead, when
+// waits up to LIMIT until it has it (WaitUntil); false, saying what had it instead, when
 // it did not come.
-bool Focus(const XSession& session, Window window, bool activate, int limit, std::string* why);
+bool Focus(const XSession& session, Window window, bool activate, std::chrono::milliseconds limit,
+           std::string* why);
 
 // Presses KEYS, chord after chord, on the window that has the focus; refused, with nothing
 // pressed, when a name is unknown.

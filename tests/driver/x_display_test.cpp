@@ -6,6 +6,7 @@
 // GoogleTest before Xlib, whose None and Bool are macros.
 #include <gtest/gtest.h>
 
+#include "wait.h"
 #include "x_display.h"
 
 #include <X11/Xatom.h>
@@ -20,6 +21,10 @@ namespace driver {
 namespace {
 
 constexpr char kTitle[] = "Driver Test";
+
+// The limit of a wait that is to fail, the pace's first polls, and of one that is to hold.
+constexpr std::chrono::milliseconds kShort(300);
+constexpr std::chrono::milliseconds kLong(10000);
 
 std::string Hex(Window window) {
     char text[32];
@@ -85,18 +90,24 @@ class XDisplayTest : public testing::Test {
         XCloseDisplay(client);
     }
 
-    // The next event of the test's window of TYPE, waiting up to two seconds.
-    bool NextEvent(int type, XEvent* event) {
-        for (int tries = 0; tries < 200; ++tries) {
-            while (XPending(client) > 0) {
-                XNextEvent(client, event);
-                if (event->type == type) {
-                    return true;
+    // The next event of the test's window of TYPE, waiting up to LIMIT: the server has sent
+    // what a request made once the requests before it are answered, so that a short limit
+    // suffices for an event that is not to come.
+    bool NextEvent(int type, XEvent* event, std::chrono::milliseconds limit = kLong) {
+        std::string why;
+        return WaitUntil(
+            limit, "an event",
+            [&](std::string*) {
+                XSync(client, False);
+                while (XPending(client) > 0) {
+                    XNextEvent(client, event);
+                    if (event->type == type) {
+                        return true;
+                    }
                 }
-            }
-            usleep(10000);
-        }
-        return false;
+                return false;
+            },
+            &why);
     }
 
     static pid_t server;
@@ -144,7 +155,7 @@ TEST_F(XDisplayTest, APictureThatCannotBeTakenSaysWhy) {
 
 TEST_F(XDisplayTest, GivesTheFocusAndPressesKeysByXdotoolsNames) {
     std::string why;
-    ASSERT_TRUE(Focus(session, window, false, 10, &why)) << why;
+    ASSERT_TRUE(Focus(session, window, false, std::chrono::seconds(10), &why)) << why;
     ASSERT_TRUE(PressKeys(session, "shift+a Down", &why)) << why;
     XEvent event;
     ASSERT_TRUE(NextEvent(KeyPress, &event)) << "a key press reaches the window";
@@ -159,11 +170,12 @@ TEST_F(XDisplayTest, GivesTheFocusAndPressesKeysByXdotoolsNames) {
 TEST_F(XDisplayTest, AKeyNameThatDoesNotExistIsRefusedAndNothingIsPressed) {
     std::string why;
     EXPECT_TRUE(KeyNamesKnown("alt+F4 alt+space c ctrl+Return", &why)) << why;
-    ASSERT_TRUE(Focus(session, window, false, 10, &why)) << why;
+    ASSERT_TRUE(Focus(session, window, false, std::chrono::seconds(10), &why)) << why;
     EXPECT_FALSE(PressKeys(session, "a alt+NoSuchKey", &why));
     EXPECT_EQ(why, "no key is named \"NoSuchKey\" (in \"alt+NoSuchKey\")");
     XEvent event;
-    EXPECT_FALSE(NextEvent(KeyPress, &event)) << "not even the a before it";
+    XSync(session.display, False);
+    EXPECT_FALSE(NextEvent(KeyPress, &event, kShort)) << "not even the a before it";
     EXPECT_FALSE(KeyNamesKnown("", &why));
     EXPECT_EQ(why, "no key to press");
     EXPECT_FALSE(KeyNamesKnown("alt+", &why));
@@ -174,14 +186,15 @@ TEST_F(XDisplayTest, AFocusThatNeverComesFailsWithinItsLimit) {
     std::string why;
     XUnmapWindow(client, window);
     XSync(client, False);
-    EXPECT_FALSE(Focus(session, window, false, 1, &why)) << "an unmapped window takes no focus";
+    EXPECT_FALSE(Focus(session, window, false, kShort, &why))
+        << "an unmapped window takes no focus";
     EXPECT_EQ(why.substr(0, why.find('\n')),
-              "timeout: the focus on the window 0x" + Hex(window) + " did not happen within 1 s")
+              "timeout: the focus on the window 0x" + Hex(window) + " did not happen within 0.3 s")
         << why;
     // No window manager on this display: nothing makes a window active.
     XMapWindow(client, window);
     XSync(client, False);
-    EXPECT_FALSE(Focus(session, window, true, 1, &why));
+    EXPECT_FALSE(Focus(session, window, true, kShort, &why));
     EXPECT_NE(why.find("the window manager making the window"), std::string::npos) << why;
     EXPECT_NE(why.find("\n    active: "), std::string::npos) << "what was active instead: " << why;
 }
