@@ -36,21 +36,21 @@
 #                       namespaces cannot be made or the emulator not registered in them, the
 #                       shell ends with a message and a status other than 0.
 #   run_again_in_namespaces [--emulated] SCRIPT [ARGS...]
-#                       a script's way into namespaces of its own, called near its top with its
-#                       own path (absolute, or good from the folder it is in then) and words: the
-#                       first time, it runs `bash SCRIPT ARGS...` through run_in_namespaces, as
-#                       a child it waits for, and ends this shell with that run's status; in
-#                       that run, where NAMESPACES_AGAIN, the one guard, names SCRIPT, it unsets
-#                       the guard, so that no command started there takes it for its own, and
-#                       returns 0. There it also gives the run its temporary folder
-#                       (_namespaces_temporary_folder). A run inside that was interrupted (harness/cleanup.sh) ends
-#                       with 128 + the signal's number, since the namespace's first process
-#                       cannot be killed by it: this shell then says the interrupt, on its own
-#                       standard error, runs its own cleanups and ends as killed by that signal
-#                       (cleanup_interrupted), so that a calling shell stops too. unshare blocks
-#                       SIGINT and SIGTERM while it waits: a signal sent to this shell alone, not
-#                       to its process group, is handled once the run inside has ended. Sets
-#                       cleanup_said_outside inside. Returns 2 as run_in_namespaces does.
+#                       a script's way into namespaces of its own, called near its top with its own
+#                       path (absolute, or good from the folder it is in then) and words: the first
+#                       time, it runs `bash SCRIPT ARGS...` through run_in_namespaces, as a child it
+#                       waits for, and ends this shell with that run's status; in that run, where
+#                       NAMESPACES_AGAIN, the one guard, names SCRIPT, it unsets the guard, so that
+#                       no command started there takes it for its own, and returns 0. There it also
+#                       gives the run its temporary folder (_namespaces_temporary_folder). A run
+#                       inside that was interrupted (harness/cleanup.sh) ends with 128 + the
+#                       signal's number, since the namespace's first process cannot be killed by it:
+#                       this shell then says the interrupt, on its own standard error, runs its own
+#                       cleanups and ends as killed by that signal (cleanup_interrupted), so that a
+#                       calling shell stops too. unshare blocks SIGINT and SIGTERM while it waits: a
+#                       signal sent to this shell alone, not to its process group, is handled once
+#                       the run inside has ended. Sets cleanup_said_outside inside. Returns 2 as
+#                       run_in_namespaces does.
 #   namespaces_inside SCRIPT
 #                       whether this shell is SCRIPT's run inside the namespaces that
 #                       run_again_in_namespaces made, before that call: for the work a script

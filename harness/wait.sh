@@ -89,11 +89,11 @@ _wait_pause() {
     read -r -t "$1" -u "$_wait_pause_fd" || true
 }
 
-# scratch VARIABLE file|fifo|dir TEMPLATE: the fifo and the folder (for its owner alone) are made
-# by the shell's own mkfifo and mkdir (harness/builtins.sh), the file by a redirection with noclobber set, which makes a file only
-# where there is none. A name that is taken is tried again under another; after eight, it
-# fails, naming the template. The scratch files of the waits and of the end-to-end library's
-# pictures come from here: polls make them by the thousand.
+# scratch VARIABLE file|fifo|dir TEMPLATE: the fifo and the folder (for its owner alone) are made by
+# the shell's own mkfifo and mkdir (harness/builtins.sh), the file by a redirection with noclobber
+# set, which makes a file only where there is none. A name that is taken is tried again under
+# another; after eight, it fails, naming the template. The scratch files of the waits and of the
+# end-to-end library's pictures come from here: polls make them by the thousand.
 scratch() {
     # Locals named after this file, so that none hides the caller's VARIABLE.
     local - _wait_path _wait_try

@@ -1,10 +1,10 @@
 #!/usr/bin/env bats
 # scripts/run.sh on a program that a learner has edited, in the default architecture's tree
-# (RUN_TEST_ARCH, win32): tarvex1 with a green square in place of its red one, built and run by
-# the command with the README's words, without a display. The command knows nothing of what a program draws, so it must
-# end with 0 and its screenshot must show the new colour, and not the old.
-# The command runs in a tree of its own (command_tree.bash) whose tarvex1/ is a copy with the
-# edit and whose build tree is its own, configured and built by the command.
+# (RUN_TEST_ARCH, win32): tarvex1 with a green square in place of its red one, built and run by the
+# command with the README's words, without a display. The command knows nothing of what a program
+# draws, so it must end with 0 and its screenshot must show the new colour, and not the old. The
+# command runs in a tree of its own (command_tree.bash) whose tarvex1/ is a copy with the edit and
+# whose build tree is its own, configured and built by the command.
 bats_require_minimum_version 1.5.0
 load ../harness/assertions
 load command_tree
