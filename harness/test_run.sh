@@ -157,8 +157,9 @@ _test_run_tenths() {
 # desktop and display that served it are the session's, whose figure its log's last line gives
 # (session-ARCH.log in logs, harness/shared_session.sh), shared among the entries that took
 # turns in it. An entry that ran through the helper but has no line (ctest killed it at its
-# time-out) is named: its figure is not known. The host's GoogleTest cases, which do not run
-# through it (a few tenths of a second each), are counted.
+# time-out) is named: its figure is not known. The host's GoogleTest cases (a few tenths of a
+# second each) and the helper's own test (harness.entry_cpu), which do not run through it, are
+# counted.
 entry_table() {
     local log session line
     echo
@@ -196,7 +197,8 @@ entry_table() {
                 print "test:   CPU not known, the entry ended before it could say:" unknown
             if (unmeasured)
                 printf "test:   and %d entries that say nothing of their CPU %s\n", unmeasured,
-                    "(the host" sprintf("%c", 39) "s GoogleTest cases)"
+                    "(the host" sprintf("%c", 39) "s GoogleTest cases and the helper" \
+                    sprintf("%c", 39) "s own test)"
         }'
     for session in "$logs"/session-*.log; do
         [ -r "$session" ] || continue

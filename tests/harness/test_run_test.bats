@@ -262,7 +262,7 @@ test:   win32.g                                   2.0 s    3.0 s
 test:   win32.f                                   1.0 s    2.0 s
 test:   * took turns in a shared session: its own processes only
 test:   CPU not known, the entry ended before it could say: harness.timed_out
-test:   and 2 entries that say nothing of their CPU (the host's GoogleTest cases)
+test:   and 2 entries that say nothing of their CPU (the host's GoogleTest cases and the helper's own test)
 test:   the shared win32 session took 12.3 s of CPU (its wineserver, services, desktop and display)"
 }
 
