@@ -46,8 +46,9 @@ namespace {
 constexpr int kOutlivingSeconds = 60;
 
 int OutlivingSeconds() {
-    const char* seconds = std::getenv("ENTRY_CPU_OUTLIVING_SECONDS");
-    return seconds != nullptr && std::atoi(seconds) > 0 ? std::atoi(seconds) : kOutlivingSeconds;
+    const char* given = std::getenv("ENTRY_CPU_OUTLIVING_SECONDS");
+    const int seconds = given != nullptr ? std::atoi(given) : 0;
+    return seconds > 0 ? seconds : kOutlivingSeconds;
 }
 
 // The CPU that ctest gave the entry; -1 when it gave none or several, -2 when its variable

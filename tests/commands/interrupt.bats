@@ -28,17 +28,22 @@ teardown() {
     [ -z "${caller:-}" ] || kill -KILL -- "-$caller" 2>/dev/null || true
 }
 
+# run_pids: the processes that hold the marker in their environment, a pid a line.
+run_pids() {
+    grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3
+}
+
 # no_process_of_the_run: whether no process holds the marker in its environment; says which do.
 no_process_of_the_run() {
     local left
-    left=$(grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3 | tr '\n' ' ')
+    left=$(run_pids | tr '\n' ' ')
     [ -z "$left" ] || { echo "processes of the run: $left"; return 1; }
 }
 
 # program_runs: whether the program runs under Wine in the tree's prefix.
 program_runs() {
     local proc
-    for proc in $(grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3); do
+    for proc in $(run_pids); do
         grep -qsa 'tarvex1\.exe' "/proc/$proc/cmdline" && return 0
     done
     echo "no tarvex1.exe of the run runs"
@@ -87,7 +92,7 @@ program_runs() {
 # program_named NAME: whether a process of the run is named NAME.
 program_named() {
     local pid name
-    for pid in $(grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3); do
+    for pid in $(run_pids); do
         read -r name 2>/dev/null <"/proc/$pid/comm" && [ "$name" = "$1" ] && return 0
     done
     echo "no process of the run is named $1"
@@ -129,7 +134,7 @@ abstract_sockets_only() {
         return 1
     fi
     # The session's own processes: its display and every process of its prefix.
-    for pid in $(grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3); do
+    for pid in $(run_pids); do
         read -r name 2>/dev/null <"/proc/$pid/comm" || continue
         [ "$name" = Xvfb ] || grep -qzs '^WINEPREFIX=' "/proc/$pid/environ" || continue
         run under_build TMPDIR "$pid"

@@ -7,11 +7,16 @@
 
 namespace driver {
 
+namespace {
+
+// A limit as the messages say it: "60 s", "0.2 s".
 std::string Seconds(std::chrono::milliseconds limit) {
     const long tenths = static_cast<long>(limit.count() / 100);
     return std::to_string(tenths / 10) +
            (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
 }
+
+} // namespace
 
 bool WaitUntil(std::chrono::milliseconds limit, const std::string& what,
                const std::function<bool(std::string* said)>& condition, std::string* why) {

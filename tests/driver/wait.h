@@ -17,7 +17,4 @@ namespace driver {
 bool WaitUntil(std::chrono::milliseconds limit, const std::string& what,
                const std::function<bool(std::string* said)>& condition, std::string* why);
 
-// A limit as the messages say it: "60 s", "0.2 s".
-std::string Seconds(std::chrono::milliseconds limit);
-
 } // namespace driver
