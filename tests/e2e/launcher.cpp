@@ -34,6 +34,19 @@ std::string Quoted(const char* argument) {
     return quoted + "\"";
 }
 
+// WaitForInputIdle, from user32, which is loaded only for --idle: imported, it was loaded, with
+// Wine's display driver behind it, at every start of the launcher, the GoogleTest programs'
+// among them, a cost many times larger where i386 code is emulated. Null when it cannot be had.
+using WaitForInputIdleFunction = DWORD(WINAPI*)(HANDLE, DWORD);
+WaitForInputIdleFunction LoadWaitForInputIdle() {
+    HMODULE user32 = LoadLibraryA("user32.dll");
+    // Through void (*)(), which a function pointer may be cast from without a warning.
+    return user32 != nullptr
+               ? reinterpret_cast<WaitForInputIdleFunction>(
+                     reinterpret_cast<void (*)()>(GetProcAddress(user32, "WaitForInputIdle")))
+               : nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +76,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     CloseHandle(process.hThread);
-    if (idle && WaitForInputIdle(process.hProcess, INFINITE) == 0) {
+    const WaitForInputIdleFunction waitForInputIdle = idle ? LoadWaitForInputIdle() : nullptr;
+    if (waitForInputIdle != nullptr && waitForInputIdle(process.hProcess, INFINITE) == 0) {
         std::printf("launcher: idle\n");
         std::fflush(stdout);
     }
