@@ -114,6 +114,8 @@ mkdir -p "$E2E_SHOTS"
 # shellcheck source=tests/e2e/e2e_lib.sh
 source tests/e2e/e2e_lib.sh
 e2e_wait_limit=$((10#$wait_seconds))
+# Its first frame is known by the program's waiting for input (waits_for_input).
+launch_idle=yes
 
 # what_it_wrote: the last lines that the launcher, the program and Wine wrote.
 what_it_wrote() {

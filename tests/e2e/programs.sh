@@ -20,18 +20,21 @@
 #   launch_output PID  the file that holds what a launched process, its program and Wine wrote
 #   windows_path FILE  the file's Windows path, on drive Z:
 # Its settings, which a caller may set: wine, the Wine loader of the session's architecture
-# (WINE_SESSION_LOADER, else wine), which window_probe.sh starts its probe with too; and
-# e2e_launcher, the launcher (E2E_LAUNCHER, built in the Windows trees). Its own, which only its
-# functions touch: _programs_launch_logs, each launched process's output by its pid, in
-# e2e_shots (set by launch; read by exit_code_of, wait_exit and launch_output), and
-# _programs_claimed_owners, the Unix processes whose windows launch has handed out (set by
-# launch; read by launch and window_of). launch reads e2e_wait_limit, wine, e2e_launcher and
-# e2e_shots, start_program too, and both count a failure (checks.sh) when no window came or no
-# launcher was given; window_of and wait_exit read e2e_wait_limit; the others read no global but
-# those of their own.
+# (WINE_SESSION_LOADER, else wine), which window_probe.sh starts its probe with too; e2e_launcher,
+# the launcher (E2E_LAUNCHER, built in the Windows trees); and launch_idle, yes for a caller that
+# waits for its programs' input (waits_for_input): launch then asks the launcher to say so, which
+# costs the launcher a load of user32 at every start. Its own, which only its functions touch:
+# _programs_launch_logs, each launched process's output by its pid, in e2e_shots (set by launch;
+# read by exit_code_of, wait_exit and launch_output), and _programs_claimed_owners, the Unix
+# processes whose windows launch has handed out (set by launch; read by launch and window_of).
+# launch reads e2e_wait_limit, wine, e2e_launcher, launch_idle and e2e_shots, start_program too, and
+# both count a failure (checks.sh) when no window came or no launcher was given; window_of and
+# wait_exit read e2e_wait_limit, waits_for_input launch_idle; the others read no global but those of
+# their own.
 
 wine=${WINE_SESSION_LOADER:-wine}
 e2e_launcher=${E2E_LAUNCHER:-}
+launch_idle=no
 declare -gA _programs_launch_logs=()
 # A window is told by its process, since Wine may unmap a program's window for a moment while it
 # sets up its context.
@@ -45,6 +48,8 @@ declare -gA _programs_claimed_owners=()
 # still running without a window is ended and started once more.
 launch() {
     local launch_before launch_pid='' launch_window='' launch_attempt launch_said launch_owner
+    local launch_options=()
+    [ "$launch_idle" != yes ] || launch_options=(--idle)
     if [ -z "$e2e_launcher" ]; then
         count_failure "launch: no launcher to start \"$1\" with (E2E_LAUNCHER is not set)"
         printf -v "$3" '%s' ''
@@ -57,8 +62,8 @@ launch() {
             launch_pid='' launch_window=''
             break
         fi
-        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$e2e_launcher" --idle \
-            "$(windows_path "$1")" \
+        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}err+all "$wine" "$e2e_launcher" \
+            "${launch_options[@]}" "$(windows_path "$1")" \
             </dev/null >"$launch_said" 2>&1 &
         launch_pid=$!
         _programs_launch_logs[$launch_pid]=$launch_said
@@ -155,9 +160,15 @@ process_ended() { # process_ended PID: whether the process has ended
 
 # waits_for_input PID: whether the program that launch started as PID has waited for input
 # with nothing left in its queue, as its launcher said: it has handled its first WM_PAINT, and
-# so drawn its first frame, whatever it draws. A program that ended first never will.
+# so drawn its first frame, whatever it draws. A program that ended first never will, nor one
+# that launch started without launch_idle=yes, which is said.
 waits_for_input() {
     local line
+    if [ "$launch_idle" != yes ]; then
+        echo "launch did not ask the launcher to say when its program waits for input" \
+            "(launch_idle=yes)"
+        return 1
+    fi
     last_line line "${_programs_launch_logs[$1]:-/dev/null}" '^launcher: idle'
     [ -z "$line" ] || return 0
     if kill -0 "$1" 2>/dev/null; then

@@ -62,6 +62,9 @@ setup_file() {
     # And two that run without a window until they are ended: one that a TERM ends, as a
     # launcher ends when its program is ended, and one that ignores it.
     loader windowless 'while :; do sleep 0.2; done'
+    # And one that says its program waits for input when it is asked to, then ends with 0.
+    loader idle 'for word; do [ "$word" != --idle ] || echo "launcher: idle"; done' \
+        'echo "launcher: exit 0"'
     loader deaf 'trap "" TERM' 'while :; do sleep 0.2; done'
 
     # An xdotool whose every call blocks, as one whose --sync waits for a focus that never comes.
@@ -680,6 +683,33 @@ exit_status() { # exit_status: launch, then the exit code that wait_exit finds
 @test "a launcher killed before its line gives no exit code" {
     e2e_launcher=$fixtures/launcher.exe wine=$fixtures/killed-first
     case_of 0 0 0 '^status: no exit code \(the launcher.s process ended with 137\)$' exit_status
+}
+
+# launched_waits_for_input IDLE LOADER: launch under the stand-in loader with launch_idle=IDLE,
+# then waits_for_input on what it started, once it has ended.
+launched_waits_for_input() {
+    local pid window
+    launch_idle=$1 e2e_launcher=$fixtures/launcher.exe wine=$fixtures/$2 e2e_wait_limit=0
+    launch x.exe Tarvex pid window >/dev/null
+    wait "$pid" || true
+    waits_for_input "$pid"
+}
+
+@test "waits_for_input holds once the launcher, asked to, said its program waited for input" {
+    local row idle loader ends said
+    # launch_idle | the loader | how waits_for_input ends | what it says
+    for row in "yes:idle:0:" \
+        "no:idle:1:launch did not ask the launcher to say when its program waits for input" \
+        "yes:failing:1:the program of process [0-9]+ ended before it waited for input: 3"; do
+        IFS=: read -r idle loader ends said <<<"$row"
+        run launched_waits_for_input "$idle" "$loader"
+        assert_equal "$status" "$ends"
+        if [ -z "$said" ]; then
+            assert_output ""
+        else
+            assert_line --regexp "^$said"
+        fi
+    done
 }
 
 # launch_without_window LOADER KILLED: launch under a stand-in loader that runs without a window
