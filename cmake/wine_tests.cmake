@@ -25,7 +25,8 @@ endmacro()
 # there is one; the entries that share it take turns, under the one lock of this architecture's
 # shared session (ctest's RESOURCE_LOCK), which is named here alone; an entry in a session of
 # its own asks ctest for a CPU of its own (harness/entry_cpu.cpp). Its environment names the
-# architecture and the launcher (E2E_LAUNCHER). ctest starts the entries of the highest COST
+# architecture, the launcher (E2E_LAUNCHER) and the folder of the entry's pictures of failed
+# checks (E2E_PICTURES), beside ctest's log. ctest starts the entries of the highest COST
 # first: about the seconds an end-to-end entry took where i386 code is emulated; a 64-bit one,
 # whose code never is, takes about a third of that, so that the longest entries start first and
 # short ones fill the end. The GoogleTest programs, which take turns (TURNS), come before most
@@ -44,7 +45,7 @@ function(add_wine_test name)
                       COMMAND ${arg_RUNNER} bash ${PROJECT_SOURCE_DIR}/harness/with_wine.sh --fresh ${arg_SESSION} --
                               ${arg_COMMAND})
     set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
-                         ENVIRONMENT "WINE_SESSION_ARCH=${WINDOWS_ARCH};E2E_LAUNCHER=$<TARGET_FILE:launcher>"
+                         ENVIRONMENT "WINE_SESSION_ARCH=${WINDOWS_ARCH};E2E_LAUNCHER=$<TARGET_FILE:launcher>;E2E_PICTURES=${CMAKE_BINARY_DIR}/Testing/pictures/${WINDOWS_ARCH}.${name}"
                          COST ${arg_COST})
     if("--shared" IN_LIST arg_SESSION)
         set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES

@@ -123,6 +123,106 @@ std::vector<Window> ShownWindows(const XSession& session, const std::string& tit
     return windows;
 }
 
+std::vector<Window> AllShownWindows(const XSession& session) {
+    xdo_search_t search = {};
+    search.searchmask = SEARCH_ONLYVISIBLE;
+    search.only_visible = 1;
+    search.max_depth = -1;
+    search.require = xdo_search_t::SEARCH_ALL;
+    Window* found = nullptr;
+    unsigned int count = 0;
+    xdo_search_windows(session.xdo, &search, &found, &count);
+    std::vector<Window> windows(found, found + count);
+    std::free(found);
+    std::sort(windows.begin(), windows.end());
+    return windows;
+}
+
+int WindowPid(const XSession& session, Window window) {
+    int pid = 0;
+    WithoutError(session.display, [&] { pid = xdo_get_pid_window(session.xdo, window); });
+    return pid;
+}
+
+std::optional<Box> Geometry(const XSession& session, Window window) {
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    bool found = false;
+    const bool asked = WithoutError(session.display, [&] {
+        found = xdo_get_window_location(session.xdo, window, &x, &y, nullptr) == 0 &&
+                xdo_get_window_size(session.xdo, window, &width, &height) == 0;
+    });
+    if (!asked || !found) {
+        return std::nullopt;
+    }
+    return Box{static_cast<int>(width), static_cast<int>(height), x, y};
+}
+
+std::optional<Box> ScreenGeometry(const XSession& session, Window window) {
+    XWindowAttributes attributes = {};
+    int x = 0;
+    int y = 0;
+    bool found = false;
+    const bool asked = WithoutError(session.display, [&] {
+        Window child = 0;
+        found = XGetWindowAttributes(session.display, window, &attributes) != 0 &&
+                XTranslateCoordinates(session.display, window, attributes.root,
+                                      -attributes.border_width, -attributes.border_width, &x, &y,
+                                      &child) != 0;
+    });
+    if (!asked || !found) {
+        return std::nullopt;
+    }
+    return Box{attributes.width, attributes.height, x, y};
+}
+
+bool Move(const XSession& session, Window window, int x, int y, std::string* why) {
+    if (!WithoutError(session.display, [&] { xdo_move_window(session.xdo, window, x, y); })) {
+        *why = "the window " + Hex(window) + " cannot be moved: it is gone";
+        return false;
+    }
+    return true;
+}
+
+bool Resize(const XSession& session, Window window, int width, int height, std::string* why) {
+    if (!WithoutError(session.display,
+                      [&] { xdo_set_window_size(session.xdo, window, width, height, 0); })) {
+        *why = "the window " + Hex(window) + " cannot be resized: it is gone";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<long>> Property(const XSession& session, Window window,
+                                          const std::string& name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(session.display, name.c_str(), False);
+    const bool asked = WithoutError(session.display, [&] {
+        XGetWindowProperty(session.display, window, atom, 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &left, &data);
+    });
+    std::optional<std::vector<long>> values;
+    if (asked && data != nullptr && format == 32) {
+        // Xlib hands 32-bit values over as longs, whatever a long's width.
+        const long* longs = reinterpret_cast<const long*>(data);
+        values.emplace(longs, longs + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
+Window Root(const XSession& session) {
+    return DefaultRootWindow(session.display);
+}
+
 bool KeyNamesKnown(const std::string& keys, std::string* why) {
     std::istringstream chords(keys);
     std::string chord;
@@ -208,6 +308,17 @@ bool Click(const XSession& session, Window window, int x, int y, std::string* wh
     return clicked;
 }
 
+bool ClickOnScreen(const XSession& session, int x, int y, std::string* why) {
+    const bool clicked = WithoutError(session.display, [&] {
+        xdo_move_mouse(session.xdo, x, y, DefaultScreen(session.display));
+        xdo_click_window(session.xdo, CURRENTWINDOW, 1);
+    });
+    if (!clicked) {
+        *why = "no click at " + std::to_string(x) + "," + std::to_string(y) + " on the screen";
+    }
+    return clicked;
+}
+
 std::optional<Picture> Grab(const XSession& session, Window window, std::string* why) {
     XWindowAttributes attributes = {};
     XImage* image = nullptr;
@@ -269,4 +380,9 @@ std::optional<Picture> Grab(const XSession& session, Window window, std::string*
 // keyboard's map with XkbGetMap when it connects, and never frees it.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:XkbGetMap\n";
+}
+
+// Without the table of the suppressions used, which every program's output would end with.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
 }

@@ -32,6 +32,32 @@ void Disconnect(XSession* session);
 // window says, _NET_WM_PID), in the order of their ids.
 std::vector<Window> ShownWindows(const XSession& session, const std::string& title, int pid);
 
+// Every shown window of the display, whatever its title, in the order of their ids.
+std::vector<Window> AllShownWindows(const XSession& session);
+
+// The Unix process that owns the window, as Wine records it (_NET_WM_PID); 0 when it says none.
+int WindowPid(const XSession& session, Window window);
+
+// The window's size, and its place as xdotool's getwindowgeometry gives it: relative to the
+// parent a window manager has put it in, or to the screen when none did. None when it is gone.
+std::optional<Box> Geometry(const XSession& session, Window window);
+
+// The window's size and its place on the screen, as xwininfo's "Absolute upper-left" gives it,
+// right for a window that a window manager has reparented. None when it is gone.
+std::optional<Box> ScreenGeometry(const XSession& session, Window window);
+
+// The window moved to (X, Y) within its parent, or resized; false, saying why, when it is gone.
+bool Move(const XSession& session, Window window, int x, int y, std::string* why);
+bool Resize(const XSession& session, Window window, int width, int height, std::string* why);
+
+// The 32-bit values of a window's property NAME (CARDINAL or WINDOW lists such as
+// _NET_FRAME_EXTENTS or the root's _NET_CLIENT_LIST); none when it has no such property.
+std::optional<std::vector<long>> Property(const XSession& session, Window window,
+                                          const std::string& name);
+
+// The screen's root window, whose properties the window manager keeps.
+Window Root(const XSession& session);
+
 // Whether every key of KEYS, a sequence of chords such as "alt+space c" or "alt+F4", has a name
 // that xdotool knows; says the first that has not.
 bool KeyNamesKnown(const std::string& keys, std::string* why);
@@ -48,6 +74,9 @@ bool PressKeys(const XSession& session, const std::string& keys, std::string* wh
 
 // Clicks the first mouse button at (X, Y) within WINDOW.
 bool Click(const XSession& session, Window window, int x, int y, std::string* why);
+
+// Clicks the first mouse button at (X, Y) on the screen, on whatever window is there.
+bool ClickOnScreen(const XSession& session, int x, int y, std::string* why);
 
 // The window's picture, as the screen shows it; none, saying why, when the window is no longer
 // there or its pixels cannot be read.
