@@ -215,6 +215,7 @@ bool Launch(const XSession& session, Launches* launches, const std::string& exe,
         *launched = Launched{};
         launched->output =
             launches->settings.folder + "/launch-" + std::to_string(++launches->started) + ".txt";
+        launched->idle = launches->settings.idle;
         launched->pid = Spawn(launches->settings, exe, launched->output);
         if (launched->pid == 0) {
             *notes += "cannot start " + launches->settings.wine + "\n";
@@ -285,6 +286,10 @@ std::string WaitExit(Launched* launched, std::chrono::milliseconds limit) {
 }
 
 bool WaitsForInput(Launched* launched, std::string* said) {
+    if (!launched->idle) {
+        *said = "the launcher was not asked to say when its program waits for input";
+        return false;
+    }
     std::string line;
     static const std::regex kIdle("launcher: idle");
     if (LastMatch(launched->output, kIdle, &line)) {

@@ -34,6 +34,7 @@ LaunchSettings LaunchSettingsFromEnvironment(const std::string& folder);
 struct Launched {
     pid_t pid = 0;
     std::string output;
+    bool idle = false; // whether the launcher was asked to say when its program waits for input
     Window window = 0;
     bool ended = false;
     int status = 0;

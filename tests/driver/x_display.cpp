@@ -6,6 +6,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -73,10 +75,18 @@ std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / maximum);
 }
 
+// A display that goes away ends the test's process, as Xlib ends every client then: said in the
+// test's own words first, so that the failure does not read as the test's.
+int DisplayGone(Display* display) {
+    std::fprintf(stderr, "driver: the X display %s is gone\n", DisplayString(display));
+    std::exit(1);
+}
+
 } // namespace
 
 bool Connect(XSession* session, const char* name, std::string* why) {
     XSetErrorHandler(RecordError);
+    XSetIOErrorHandler(DisplayGone);
     session->display = XOpenDisplay(name);
     if (session->display == nullptr) {
         const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
@@ -136,12 +146,6 @@ std::vector<Window> AllShownWindows(const XSession& session) {
     std::free(found);
     std::sort(windows.begin(), windows.end());
     return windows;
-}
-
-int WindowPid(const XSession& session, Window window) {
-    int pid = 0;
-    WithoutError(session.display, [&] { pid = xdo_get_pid_window(session.xdo, window); });
-    return pid;
 }
 
 std::optional<Box> Geometry(const XSession& session, Window window) {
@@ -217,6 +221,12 @@ std::optional<std::vector<long>> Property(const XSession& session, Window window
         XFree(data);
     }
     return values;
+}
+
+int WindowPid(const XSession& session, Window window) {
+    // Not libxdo's, which reads a property of a window that is gone from a null reply.
+    const std::optional<std::vector<long>> pid = Property(session, window, "_NET_WM_PID");
+    return pid && !pid->empty() ? static_cast<int>(pid->front()) : 0;
 }
 
 Window Root(const XSession& session) {

@@ -6,13 +6,15 @@
 // GoogleTest before Xlib, whose None and Bool are macros.
 #include <gtest/gtest.h>
 
+#include "test_display.h"
 #include "wait.h"
 #include "x_display.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,55 +36,13 @@ std::string Hex(Window window) {
 
 class XDisplayTest : public testing::Test {
   protected:
-    // One Xvfb for the suite, on a number it picks itself, ended with the test's process however
-    // that ends.
-    static void SetUpTestSuite() {
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
-                   "-nolisten", "tcp", "-nolisten", "unix", "-nolock", "-noreset",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        char number[16] = {};
-        const ssize_t got = read(pipeFds[0], number, sizeof number - 1);
-        close(pipeFds[0]);
-        ASSERT_GT(got, 0) << "Xvfb gave no display number";
-        displayName = ":" + std::string(number, static_cast<std::size_t>(got - 1));
-    }
-
-    static void TearDownTestSuite() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-
     void SetUp() override {
         std::string why;
-        ASSERT_TRUE(Connect(&session, displayName.c_str(), &why)) << why;
+        ASSERT_TRUE(Connect(&session, TestDisplayName().c_str(), &why)) << why;
         // The test's own client: a red window with a title and its process, as Wine's have.
-        client = XOpenDisplay(displayName.c_str());
+        client = XOpenDisplay(TestDisplayName().c_str());
         ASSERT_NE(client, nullptr);
-        const int screen = DefaultScreen(client);
-        window =
-            XCreateSimpleWindow(client, RootWindow(client, screen), 10, 20, 60, 40, 0, 0, 0xff0000);
-        XStoreName(client, window, kTitle);
-        const long pid = getpid();
-        XChangeProperty(client, window, XInternAtom(client, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-        XSelectInput(client, window, ExposureMask | KeyPressMask | ButtonPressMask);
-        XMapWindow(client, window);
-        // Shown once the server has mapped it and drawn its background.
-        for (XEvent event; XNextEvent(client, &event), event.type != Expose;) {
-        }
+        window = ShowTestWindow(client, kTitle, getpid(), 10, 20, 60, 40, 0xff0000);
     }
 
     void TearDown() override {
@@ -110,15 +70,10 @@ class XDisplayTest : public testing::Test {
             &why);
     }
 
-    static pid_t server;
-    static std::string displayName;
     XSession session;
     Display* client = nullptr;
     Window window = 0;
 };
-
-pid_t XDisplayTest::server = 0;
-std::string XDisplayTest::displayName;
 
 TEST_F(XDisplayTest, FindsAShownWindowByItsTitleAndItsProcess) {
     EXPECT_EQ(ShownWindows(session, kTitle, 0), std::vector<Window>{window}) << "by its title";
@@ -207,6 +162,79 @@ TEST_F(XDisplayTest, ClicksWithinTheWindow) {
     EXPECT_EQ(event.xbutton.button, 1u);
     EXPECT_EQ(event.xbutton.x, 7);
     EXPECT_EQ(event.xbutton.y, 9);
+}
+
+TEST_F(XDisplayTest, MeasuresMovesAndResizesAWindowAndReadsItsProperties) {
+    EXPECT_EQ(WindowPid(session, window), getpid()) << "its _NET_WM_PID";
+    EXPECT_EQ(Geometry(session, window), (Box{.width = 60, .height = 40, .x = 10, .y = 20}));
+    EXPECT_EQ(ScreenGeometry(session, window), (Box{.width = 60, .height = 40, .x = 10, .y = 20}));
+    EXPECT_EQ(Property(session, window, "_NET_WM_PID"), std::vector<long>{getpid()});
+    EXPECT_FALSE(Property(session, window, "_NET_FRAME_EXTENTS").has_value())
+        << "a property the window does not have";
+    const std::vector<Window> all = AllShownWindows(session);
+    EXPECT_NE(std::find(all.begin(), all.end(), window), all.end()) << "among every shown one";
+
+    std::string why;
+    ASSERT_TRUE(Move(session, window, 30, 40, &why)) << why;
+    ASSERT_TRUE(Resize(session, window, 70, 50, &why)) << why;
+    XSync(client, False);
+    EXPECT_EQ(Geometry(session, window), (Box{.width = 70, .height = 50, .x = 30, .y = 40}))
+        << "moved and resized";
+
+    XDestroyWindow(client, window);
+    XSync(client, False);
+    EXPECT_FALSE(Geometry(session, window).has_value()) << "a window that is gone";
+    EXPECT_FALSE(ScreenGeometry(session, window).has_value()) << "a window that is gone";
+    EXPECT_EQ(WindowPid(session, window), 0) << "a window that is gone";
+    EXPECT_FALSE(Resize(session, window, 70, 50, &why)) << "a window that is gone";
+    EXPECT_NE(why.find("it is gone"), std::string::npos) << why;
+}
+
+TEST_F(XDisplayTest, ClicksOnTheScreenOnWhateverWindowIsThere) {
+    std::string why;
+    ASSERT_TRUE(ClickOnScreen(session, 10 + 7, 20 + 9, &why)) << why;
+    XEvent event;
+    ASSERT_TRUE(NextEvent(ButtonPress, &event)) << "the click reaches the window there";
+    EXPECT_EQ(event.xbutton.x, 7);
+    EXPECT_EQ(event.xbutton.y, 9);
+}
+
+// In a process of its own, with a display of its own that goes away under it.
+void LookAtADisplayThatGoes() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        std::exit(3);
+    }
+    const pid_t server = fork();
+    if (server == 0) {
+        // Ended with this process however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(pipeFds[0]);
+        const std::string fd = std::to_string(pipeFds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-nolisten", "unix",
+               "-nolock", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    char number[16] = {};
+    if (read(pipeFds[0], number, sizeof number - 1) <= 1) {
+        std::exit(3);
+    }
+    XSession session;
+    std::string why;
+    if (!Connect(&session, (":" + std::string(number, std::strlen(number) - 1)).c_str(), &why)) {
+        std::exit(3);
+    }
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    ShownWindows(session, kTitle, 0);
+    std::exit(0);
+}
+
+TEST(XDisplayDeathTest, ADisplayThatIsGoneEndsTheTestSayingSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LookAtADisplayThatGoes(), testing::ExitedWithCode(1),
+                "driver: the X display :[0-9]+ is gone");
 }
 
 TEST(XDisplay, ADisplayThatIsNotThereSaysSo) {
