@@ -126,8 +126,8 @@ done
 stage static-checks nice -n 10 scripts/check.sh &
 stage_processes[static-checks]=$!
 
-# build PRESET JOBS: configures and builds one preset's tree, JOBS at a time; afresh when it has
-# no build.ninja (a configuration that was interrupted, or a tree that another generator made).
+# build PRESET JOBS [OPTION...]: configures and builds one preset's tree, JOBS at a time, with
+# cmake --build's OPTIONs (--target); afresh when it has no build.ninja (a configuration that was interrupted, or a tree that another generator made).
 # The three trees build side by side: the two Windows trees, which the Windows pool waits for,
 # half the CPUs each, and the host's a third at a lower priority. Three builds of a job per CPU
 # kept every CPU waiting on two others, and a machine's CPU time grows with the CPUs it keeps
@@ -135,7 +135,7 @@ stage_processes[static-checks]=$!
 build() {
     local fresh=()
     [ -f "build/$1/build.ninja" ] || fresh=(--fresh)
-    cmake --preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j "$2"
+    cmake --preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j "$2" "${@:3}"
 }
 
 # shellcheck source=harness/shared_session.sh
@@ -160,7 +160,7 @@ cpu_resources() {
 # The Windows-side, end-to-end and release tests of both architectures, in one pool of ctest
 # jobs: one ctest over both build trees, with the release test beside them.
 windows_tests() {
-    after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
+    after build-win32 build-win64 build-e2e prefix-win32 prefix-win64 || return 1
     local pool=$PWD/build/windows arch status=0
     mkdir -p "$pool"
     cpu_resources "$pool/cpus.json"
@@ -187,14 +187,17 @@ windows_tests() {
     return "$status"
 }
 
-# The host's entries two at a time: its bats files one after another ended the run after the
-# Windows pool had, and one per CPU took twice the CPU time of two at a time, beside the pool.
+# The host's end-to-end programs first, which the Windows pool's end-to-end entries run, at the
+# Windows builds' priority; then the rest of the host tree and its entries two at a time: its
+# bats files one after another ended the run after the Windows pool had, and one per CPU took
+# twice the CPU time of two at a time, beside the pool.
 (
-    renice -n 10 -p "$BASHPID" >/dev/null || true
-    stage build-host build host $(((cpus + 2) / 3)) &&
+    stage build-e2e build host $(((cpus + 2) / 3)) --target e2e_programs &&
+        { renice -n 10 -p "$BASHPID" >/dev/null || true; } &&
+        stage build-host build host $(((cpus + 2) / 3)) &&
         stage host-tests ctest --preset host -j 2 --timeout 600 --no-tests=error
 ) &
-stage_processes[build-host/host-tests]=$!
+stage_processes[build-e2e/build-host/host-tests]=$!
 stage build-win64 build win64 $(((cpus + 1) / 2)) &
 stage_processes[build-win64]=$!
 stage build-win32 build win32 $(((cpus + 1) / 2)) &

@@ -529,7 +529,7 @@ shared_session_cpu_id=$cpu"
     command_tree count-made-to-pass
     test_command host-ctest
     assert_failure
-    assert_line "test: FAILED: stages that ended with a failure: build-host/host-tests"
+    assert_line "test: FAILED: stages that ended with a failure: build-e2e/build-host/host-tests"
 }
 
 @test "test.sh: a static check failed, the count made to pass: its status fails the run" {
