@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <regex.h>
 #include <sstream>
 
 namespace driver {
@@ -82,6 +83,105 @@ int DisplayGone(Display* display) {
     std::exit(1);
 }
 
+// Every window below WINDOW, into ALL. A window that has gone meanwhile has none.
+void AddDescendants(Display* display, Window window, std::vector<Window>* all) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        all->push_back(children[i]);
+        AddDescendants(display, children[i], all);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
+// Whether the window's name (WM_NAME) matches the regular expression, a window without one
+// counting as named "".
+bool NameMatches(Display* display, Window window, const regex_t& pattern) {
+    XTextProperty property = {};
+    if (XGetWMName(display, window, &property) == 0 || property.nitems == 0) {
+        if (property.value != nullptr) {
+            XFree(property.value);
+        }
+        return regexec(&pattern, "", 0, nullptr, 0) == 0;
+    }
+    char** names = nullptr;
+    int count = 0;
+    Xutf8TextPropertyToTextList(display, &property, &names, &count);
+    bool matches = false;
+    for (int i = 0; i < count && !matches; ++i) {
+        matches = regexec(&pattern, names[i], 0, nullptr, 0) == 0;
+    }
+    if (names != nullptr) {
+        XFreeStringList(names);
+    }
+    XFree(property.value);
+    return matches;
+}
+
+// The windows that SEARCH asks for (shown, of a name, of a process), the root among them, in the
+// order of their ids: what libxdo's xdo_search_windows finds, case aside in names as there, but
+// not libxdo's, which frees a list of children a second time when a window goes while it looks
+// (3.20160805: a stale pointer after a failed XQueryTree), as Wine's short-lived windows do.
+std::vector<Window> Search(const XSession& session, const xdo_search_t& search) {
+    regex_t pattern = {};
+    const bool byName = (search.searchmask & SEARCH_NAME) != 0;
+    if (byName && regcomp(&pattern, search.winname != nullptr ? search.winname : "^$",
+                          REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
+        return {};
+    }
+    Display* display = session.display;
+    std::vector<Window> all = {DefaultRootWindow(display)};
+    AddDescendants(display, all.front(), &all);
+    std::vector<Window> windows;
+    for (const Window window : all) {
+        XWindowAttributes attributes = {};
+        if ((search.searchmask & SEARCH_ONLYVISIBLE) != 0 &&
+            (XGetWindowAttributes(display, window, &attributes) == 0 ||
+             attributes.map_state != IsViewable)) {
+            continue;
+        }
+        if ((search.searchmask & SEARCH_PID) != 0 && WindowPid(session, window) != search.pid) {
+            continue;
+        }
+        if (byName && !NameMatches(display, window, pattern)) {
+            continue;
+        }
+        windows.push_back(window);
+    }
+    if (byName) {
+        regfree(&pattern);
+    }
+    std::sort(windows.begin(), windows.end());
+    return windows;
+}
+
+// Asks the window manager to make the window active, as a pager does (_NET_ACTIVE_WINDOW): what
+// libxdo's xdo_activate_window sends, but not that, which never frees the properties it reads to
+// learn whether the window manager supports it.
+void Activate(Display* display, Window window) {
+    XWindowAttributes attributes = {};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return;
+    }
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, attributes.root, False, SubstructureNotifyMask | SubstructureRedirectMask,
+               &event);
+}
+
 } // namespace
 
 bool Connect(XSession* session, const char* name, std::string* why) {
@@ -124,13 +224,7 @@ std::vector<Window> ShownWindows(const XSession& session, const std::string& tit
     search.pid = pid;
     search.max_depth = -1;
     search.require = xdo_search_t::SEARCH_ALL;
-    Window* found = nullptr;
-    unsigned int count = 0;
-    xdo_search_windows(session.xdo, &search, &found, &count);
-    std::vector<Window> windows(found, found + count);
-    std::free(found);
-    std::sort(windows.begin(), windows.end());
-    return windows;
+    return Search(session, search);
 }
 
 std::vector<Window> AllShownWindows(const XSession& session) {
@@ -139,13 +233,7 @@ std::vector<Window> AllShownWindows(const XSession& session) {
     search.only_visible = 1;
     search.max_depth = -1;
     search.require = xdo_search_t::SEARCH_ALL;
-    Window* found = nullptr;
-    unsigned int count = 0;
-    xdo_search_windows(session.xdo, &search, &found, &count);
-    std::vector<Window> windows(found, found + count);
-    std::free(found);
-    std::sort(windows.begin(), windows.end());
-    return windows;
+    return Search(session, search);
 }
 
 std::optional<Box> Geometry(const XSession& session, Window window) {
@@ -271,14 +359,18 @@ bool Focus(const XSession& session, Window window, bool activate, std::chrono::m
         [&](std::string* said) {
             const bool asked = WithoutError(session.display, [&] {
                 if (activate) {
-                    xdo_activate_window(session.xdo, window);
+                    Activate(session.display, window);
                 } else {
                     xdo_focus_window(session.xdo, window);
                 }
             });
             Window focused = 0;
             if (activate) {
-                xdo_get_active_window(session.xdo, &focused);
+                // The window manager's word (_NET_ACTIVE_WINDOW), read here: libxdo's
+                // xdo_get_active_window, like its activation, never frees what it reads.
+                const std::optional<std::vector<long>> active =
+                    Property(session, Root(session), "_NET_ACTIVE_WINDOW");
+                focused = active && !active->empty() ? static_cast<Window>(active->front()) : 0;
             } else {
                 xdo_get_focused_window(session.xdo, &focused);
             }

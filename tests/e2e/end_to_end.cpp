@@ -277,4 +277,48 @@ std::string Probe(const std::string& request, std::string* why) {
     return answer;
 }
 
+testing::AssertionResult AllOf(std::initializer_list<testing::AssertionResult> results) {
+    std::string failed;
+    for (const testing::AssertionResult& result : results) {
+        if (!result) {
+            failed += (failed.empty() ? "" : "\n") + std::string(result.message());
+        }
+    }
+    return Result(failed.empty(), failed);
+}
+
+std::string TextLines(const std::string& text) {
+    constexpr std::size_t kLongest = 92;
+    std::istringstream lines(text);
+    std::string shown;
+    for (std::string line; std::getline(lines, line);) {
+        shown += (shown.empty() ? "    " : "\n    ") +
+                 (line.size() > kLongest ? line.substr(0, kLongest) + " ..." : line);
+    }
+    return shown;
+}
+
+testing::AssertionResult HasLine(const std::string& text, const std::string& line) {
+    if (text.empty() || line.empty()) {
+        return Result(false, "an empty value: its measurement gave nothing");
+    }
+    std::istringstream lines(text);
+    for (std::string each; std::getline(lines, each);) {
+        if (each == line) {
+            return testing::AssertionSuccess();
+        }
+    }
+    return Result(false, "no line \"" + line + "\" in:\n" + TextLines(text));
+}
+
+testing::AssertionResult
+WaitUntilHolds(const std::string& what,
+               const std::function<testing::AssertionResult()>& condition) {
+    return WaitFor(what, [&](std::string* said) {
+        const testing::AssertionResult holds = condition();
+        *said = holds.message();
+        return static_cast<bool>(holds);
+    });
+}
+
 } // namespace e2e

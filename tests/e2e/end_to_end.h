@@ -133,4 +133,19 @@ testing::AssertionResult Settled(Window window, const std::string& when);
 // gives none.
 std::string Probe(const std::string& request, std::string* why);
 
+// Whether every one of RESULTS holds, each judged, as one check with several conditions is: the
+// messages of those that do not, a line each.
+testing::AssertionResult AllOf(std::initializer_list<testing::AssertionResult> results);
+
+// The text's lines indented, each long one cut short, for a message.
+std::string TextLines(const std::string& text);
+
+// Whether a line of TEXT is LINE, neither of them empty; the text's lines when none is.
+testing::AssertionResult HasLine(const std::string& text, const std::string& line);
+
+// WaitFor a condition that is a check's: until CONDITION holds, what it said last when it does
+// not within kWaitLimit.
+testing::AssertionResult WaitUntilHolds(const std::string& what,
+                                        const std::function<testing::AssertionResult()>& condition);
+
 } // namespace e2e
