@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # How often a program started as the end-to-end tests start it shows no window: each of
 # tarvex1.exe and ruvane.exe is started STARTS times one after another in a Wine session of its
-# own, by the end-to-end library's launch (tests/e2e/programs.sh: under the launcher, its window
-# awaited for 60 s, an instance still running without one ended and started once more), then
-# closed with Alt+F4, and its exit code, the launcher's line, awaited for as long. The desktop is
+# own, as the end-to-end tests start it, by the tests' driver as one command
+# (tests/driver/drive.cpp, `drive start`: under the launcher, its window awaited for 60 s, an instance still running
+# without one ended and started once more), then closed with Alt+F4, and its exit code, the
+# launcher's line, awaited for as long. The desktop is
 # the session's own, kept for its whole life (harness/wine_session.sh). Prints per program the
 # starts, those whose first start showed no window and their rate, those that had none after the
 # second start either, the closes that did not end with 0, and the median, 90th percentile and
 # maximum time to the window of the starts that showed it at once. Each start is a line of
-# <program>.tsv: seconds to the window, outcome (window; retried: a window after launch started
+# <program>.tsv: seconds to the window, outcome (window; retried: a window after the start started
 # it again; no-window: none after that either, or it ended first), exit code, seconds to end
 # after Alt+F4, and the explorer.exe processes of the prefix before the start and once it has
-# its window. The times are as launch's wait_until sees them, to its pace: a tenth
+# its window. The times are as the driver's wait sees them, to its pace: a tenth
 # of a second at first, then half.
 #   bench/start_rate.sh [win32|win64] [STARTS] [--beside] [--emulated] [--gap] [-h|--help]
 #     STARTS      starts of each program, a whole number above 0 (default 100)
@@ -26,12 +27,12 @@
 # wine_settings.reg (one without the kept desktop, for instance); its runs keep figures and a
 # prefix of their own (...-session). START_RATE_WINEDEBUG adds to WINEDEBUG for the measured
 # starts only (for instance "+seh,+process"). What each start's launcher and Wine wrote is kept
-# in launches/, what launch said of a start without a window in <program>-failures.txt. A start
-# without a window is not examined while it runs: launch ends it before it starts it again, as
-# it must for the tests. Everything lands in build/start-rate/<arch>[-emulated][-beside][-gap]
+# in launches/, what the start said of a start without a window in <program>-failures.txt. A
+# start without a window is not examined while it runs: the start ends it before it starts it
+# again, as it must for the tests. Everything lands in build/start-rate/<arch>[-emulated][-beside][-gap]
 # [-traced][-session]/, with the run's prefix in wine/ there.
 # Builds are not made here: cmake --preset ARCH && cmake --build --preset ARCH --target tarvex1
-# ruvane launcher. Not part of the tests: the rates depend on the machine and on what else it is
+# ruvane launcher drive. Not part of the tests: the rates depend on the machine and on what else it is
 # doing.
 set -uo pipefail
 case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac || exit 1
@@ -92,8 +93,9 @@ out=$repo/build/start-rate/$arch
 [ -z "${START_RATE_SESSION:-}" ] || out+=-session
 mkdir -p "$out"
 launcher=$repo/build/$arch/tests/e2e/launcher.exe
-for exe in "$launcher" "$repo/build/$arch/tarvex1/tarvex1.exe" "$repo/build/$arch/ruvane/ruvane.exe"
-do
+drive=$repo/build/$arch/tests/driver/drive
+for exe in "$launcher" "$drive" "$repo/build/$arch/tarvex1/tarvex1.exe" \
+    "$repo/build/$arch/ruvane/ruvane.exe"; do
     [ -f "$exe" ] || { echo "start-rate: no $exe; build it first" >&2; exit 1; }
 done
 export WINE_SESSION_ARCH=$arch
@@ -105,14 +107,13 @@ source "${START_RATE_SESSION:-harness/wine_session.sh}"
 wine_session_start --xvfb || exit 1
 echo "start-rate: $arch on $DISPLAY, prefix $WINEPREFIX, loader $WINE_SESSION_LOADER" \
     "$(wine_session_emulated && echo '(emulated)' || echo '(native)')"
-# The end-to-end library's starts, waits and exit codes, its waits a minute long, the launchers'
-# output kept in launches/.
-export E2E_LAUNCHER=$launcher E2E_SHOTS=$out/launches
-rm -rf "$E2E_SHOTS"
-mkdir -p "$E2E_SHOTS"
-# shellcheck source=tests/e2e/e2e_lib.sh
-source tests/e2e/e2e_lib.sh
-e2e_wait_limit=60
+# The driver's starts, waits and exit codes, its waits a minute long, the launchers' output kept
+# in launches/.
+export E2E_LAUNCHER=$launcher
+launches=$out/launches
+rm -rf "$launches"
+mkdir -p "$launches"
+limit=(--limit 60)
 # shellcheck source=bench/stats.sh
 source bench/stats.sh
 
@@ -125,26 +126,30 @@ explorer_pids() {
     grep -laF 'explorer.exe' $pids 2>/dev/null | cut -d / -f 3 | paste -sd , -
 }
 
-# start_measured EXE TITLE NOTES: one start through launch, START_RATE_WINEDEBUG added to its
-# WINEDEBUG; sets pid and window, and what launch said, which it says only of a start whose
-# first instance showed no window, goes to NOTES.
+# start_measured EXE TITLE NOTES: one start (drive start), START_RATE_WINEDEBUG added to its
+# WINEDEBUG; sets pid, window and output (the start's line), and what the start said, which it
+# says only of a start whose first instance showed no window, goes to NOTES. Fails when no window
+# came.
 start_measured() {
+    local started shown=0
     if [ -n "${START_RATE_WINEDEBUG:-}" ]; then
-        WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}$START_RATE_WINEDEBUG launch "$1" "$2" pid window \
-            >"$3" 2>&1
+        started=$(WINEDEBUG=${WINEDEBUG:+$WINEDEBUG,}$START_RATE_WINEDEBUG "$drive" start \
+            "${limit[@]}" --log "$launches" "$1" "$2" 2>"$3") || shown=1
     else
-        launch "$1" "$2" pid window >"$3" 2>&1
+        started=$("$drive" start "${limit[@]}" --log "$launches" "$1" "$2" 2>"$3") || shown=1
     fi
+    read -r pid window output <<<"$started"
+    return $shown
 }
 
-# close_and_wait WINDOW: Alt+F4 to the window of pid, then its exit code in status (or
-# "timeout", when it did not end within e2e_wait_limit) and the seconds it took to end in
-# closing.
+# close_and_wait WINDOW: Alt+F4 to the window of the start of pid and output, then its exit code
+# in status (or "timeout", when it did not end within the limit, and it is ended) and the seconds
+# it took to end in closing.
 close_and_wait() {
     local begin=$EPOCHREALTIME
     # A focus that does not come is said; the wait for the end then gives up.
-    focus_window "$1" alt+F4 >&2 || true
-    wait_exit "$pid" status
+    "$drive" focus "${limit[@]}" "$1" alt+F4 >&2 || true
+    status=$("$drive" wait-exit "${limit[@]}" "$pid" "$output") || status=timeout
     closing=-
     [ "$status" = timeout ] ||
         closing=$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
@@ -169,7 +174,7 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
             cat "$notes" >&2
             exit 1
         fi
-        companion=$pid companion_window=$window
+        companion=$pid companion_window=$window companion_output=$output
     fi
 
     failures=0 second_failures=0 close_failures=0
@@ -199,7 +204,7 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
             failures=$((failures + 1))
             second_failures=$((second_failures + 1))
             outcome=no-window took=- closing=-
-            status=$(exit_code_of "$pid")
+            status=$("$drive" exit-code "$pid" "$output")
             echo "start-rate: $name start $n: no window ($status)" >&2
         fi
         if [ -s "$notes" ]; then
@@ -216,7 +221,7 @@ for program in tarvex1:Tarvex "ruvane:Robot Ruvane"; do
     done
 
     if [ -n "$companion" ]; then
-        pid=$companion
+        pid=$companion output=$companion_output
         close_and_wait "$companion_window"
     fi
     rm -f "$notes"

@@ -9,8 +9,9 @@
 # screenshot of the window, ends it with Alt+F4 and prints the screenshot's path; its first frame
 # is the one it has drawn once it waits for input, which any program of a window does, so the
 # command knows nothing of what a program draws. Either way the
-# program starts as the end-to-end tests start it (tests/e2e/programs.sh): each wait gives up
-# after a minute, and a program still running without a window then is started once more. The
+# program starts as the end-to-end tests start it, through the tests' driver as one command
+# (tests/driver/drive.cpp, built with the program): each wait gives up after a minute, and a
+# program still running without a window then is started once more. The
 # command prints the program's Windows exit code, the launcher's last line (docs/testing.md,
 # Exit codes), and ends with it; a code above 255 ends it with 1. A window that never shows, a
 # program that ends before its window (without a display: on one, the user may have closed it,
@@ -89,10 +90,17 @@ mkdir -p build
 # made, is configured afresh.
 if ! { { [ -f "build/$arch/CMakeCache.txt" ] && [ -f "build/$arch/build.ninja" ] ||
     cmake --preset "$arch" --fresh; } &&
-    cmake --build --preset "$arch" -j "$(nproc)" --target "$program" launcher; } >"$log" 2>&1; then
+    cmake --build --preset "$arch" -j "$(nproc)" --target "$program" launcher; } >"$log" 2>&1
+then
     cat "$log" >&2
     exit 1
 fi
+# The driver's command is built while the session starts, which needs nothing of it: on a fresh
+# machine its compile takes seconds, as the prefix's boot does. A build of the program that
+# fails is said before that, at once.
+drive_log=build/run-build-$arch-drive.log
+cmake --build --preset "$arch" -j "$(nproc)" --target drive >"$drive_log" 2>&1 &
+drive_build=$!
 exe=${RUN_PROGRAM_EXE:-$PWD/build/$arch/$program/$program.exe}
 export WINE_SESSION_ARCH=$arch
 # shellcheck source=harness/wine_session.sh
@@ -104,29 +112,30 @@ else
     on_display=no
     wine_session_start --xvfb
 fi
-# Programs start, are awaited and are pictured as the end-to-end tests do it (tests/e2e): under
-# the launcher, whose last line is the exit code, with Wine's errors kept beside their output.
-# Its waits give up after wait_seconds; its scratch folder, with that output, is kept in
-# build/run/PROGRAM-ARCH.
-export E2E_LAUNCHER=$PWD/build/$arch/tests/e2e/launcher.exe E2E_SHOTS=$PWD/build/run/$program-$arch
-rm -rf "$E2E_SHOTS"
-mkdir -p "$E2E_SHOTS"
-# shellcheck source=tests/e2e/e2e_lib.sh
-source tests/e2e/e2e_lib.sh
-e2e_wait_limit=$((10#$wait_seconds))
-# Its first frame is known by the program's waiting for input (waits_for_input).
-launch_idle=yes
+if ! wait "$drive_build"; then
+    cat "$drive_log" >&2
+    exit 1
+fi
+# Programs start, are awaited and are pictured as the end-to-end tests do it, by the driver's
+# command, one call a step: under the launcher, whose last line is the exit code, with Wine's
+# errors kept beside their output. Its waits give up after wait_seconds; its folder of starts,
+# with that output, is kept in build/run/PROGRAM-ARCH.
+drive=$PWD/build/$arch/tests/driver/drive
+export E2E_LAUNCHER=$PWD/build/$arch/tests/e2e/launcher.exe
+starts=$PWD/build/run/$program-$arch
+rm -rf "$starts"
+mkdir -p "$starts"
+limit=(--limit "$((10#$wait_seconds))")
 
 # what_it_wrote: the last lines that the launcher, the program and Wine wrote.
 what_it_wrote() {
-    local output
-    output=$(launch_output "$pid") && [ -f "$output" ] || return 0
+    [ -f "$output" ] || return 0
     sed 's/^/    /' "$output" | tail -n 20 >&2
 }
 
 # finish CODE [SCREENSHOT]: says how the program ended and ends with its exit code.
 finish() {
-    if ! is_number "$1"; then
+    if ! [[ $1 =~ ^[0-9]+$ ]]; then
         echo "run: $program gave no exit code: $1; it wrote:" >&2
         what_it_wrote
         exit 1
@@ -140,11 +149,17 @@ if [ $on_display = yes ]; then
 else
     echo "run: starting $program on a virtual display for $seconds s"
 fi
-if ! launch "$exe" "$title" pid window; then
+# Its first frame is known by the program's waiting for input (--idle). The start's line: the
+# launcher's pid, its window (0 when none came) and the file of what it wrote.
+shown=yes
+started=$("$drive" start --idle "${limit[@]}" --log "$starts" "$exe" "$title") || shown=no
+read -r pid window output <<<"$started"
+pid=${pid:-0} output=${output:--}
+if [ $shown = no ]; then
     # On a display the user may close the window before it was looked for: a program that has
     # ended is reported by its exit code, as one whose window was seen.
-    if [ $on_display = yes ] && ! kill -0 "$pid" 2>/dev/null; then
-        finish "$(exit_code_of "$pid")"
+    if [ $on_display = yes ] && { [ "$pid" = 0 ] || ! kill -0 "$pid" 2>/dev/null; }; then
+        finish "$("$drive" exit-code "$pid" "$output")"
     fi
     echo "run: $program showed no window titled \"$title\"; it wrote:" >&2
     what_it_wrote
@@ -152,27 +167,26 @@ if ! launch "$exe" "$title" pid window; then
 fi
 if [ $on_display = yes ]; then
     # Until the user closes it.
-    wait "$pid" || true
-    finish "$(exit_code_of "$pid")"
+    finish "$("$drive" wait-exit --until-closed "$pid" "$output")"
 fi
 
 # The seconds count from the program's first frame: once it waits for input, it has handled
 # its first WM_PAINT, whatever it draws, a learner's edit of it too.
-wait_for "the first frame of $program" waits_for_input "$pid" >&2 || exit 1
+"$drive" first-frame "${limit[@]}" --what "the first frame of $program" "$pid" "$output" ||
+    exit 1
 sleep "$seconds"
 mkdir -p build/screenshots
 shot=$PWD/build/screenshots/$program-$arch.png
 rm -f "$shot"
-if grab "$window" "$shot" >&2; then
+if "$drive" shot "${limit[@]}" "$window" "$shot"; then
     # Ends the program as a user would, with Alt+F4.
-    focus_window "$window" alt+F4 >&2 || true
+    "$drive" focus "${limit[@]}" "$window" alt+F4 || true
 else
     echo "run: the window \"$title\" closed before its screenshot" >&2
     shot=''
 fi
-wait_exit "$pid" code
-if [ "$code" = timeout ]; then
-    echo "run: $program did not end within $e2e_wait_limit s of Alt+F4" >&2
+if ! code=$("$drive" wait-exit "${limit[@]}" "$pid" "$output"); then
+    echo "run: $program did not end within $((10#$wait_seconds)) s of Alt+F4" >&2
     exit 1
 fi
 finish "$code" "$shot"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots and animations with the real programs under Wine on Xvfb:
-# docs/screenshots/*.png and *.gif, each of the program's own window.
+# docs/screenshots/*.png and *.gif, each of the program's own window, the programs started,
+# pictured and given their keys through the tests' driver as one command (tests/driver/drive.cpp),
+# and each animation assembled by ImageMagick from the frames.
 #   scripts/screenshots.sh [win64|win32] [-h|--help]
 # 64-bit by default: on machines that cannot run i386 code, 32-bit Wine and llvmpipe run under
 # qemu, too slow for an even frame rate; both builds draw the same pixels.
@@ -37,7 +39,7 @@ source harness/namespaces.sh
 namespaces_inside "$PWD/scripts/screenshots.sh" || scripts/setup.sh
 run_again_in_namespaces "$PWD/scripts/screenshots.sh" "$@"
 cmake --preset "$arch" -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tarvex1 ruvane launcher
+cmake --build "$build" -j "$(nproc)" --target tarvex1 ruvane launcher drive
 export WINE_SESSION_ARCH=$arch
 export E2E_LAUNCHER=$PWD/$build/tests/e2e/launcher.exe
 # A prefix of its own, so that a test run beside this one keeps its wineserver.
@@ -52,11 +54,36 @@ cleanup_add rm -rf "$frames" "$screen"
 # milliseconds where an import takes a tenth of a second or, on a busy machine, half a second.
 # The framebuffer holds the pointer too, unless there is none; a small screen keeps each copy small.
 wine_session_start --xvfb --xvfb-args "-screen 0 640x560x24 -fbdir $screen -nocursor"
-# The end-to-end helpers' folder for their own screenshots and the programs' output, removed with
-# the frames.
-E2E_SHOTS=$frames source tests/e2e/e2e_lib.sh
-# Key presses and the pictures they lead to.
-source tests/e2e/viewer_lib.sh
+# The programs are started, pictured and given keys by the driver's command, one call a step,
+# each wait giving up after the end-to-end tests' 120 s; the starts' output is kept beside the
+# frames and removed with them.
+drive=$PWD/$build/tests/driver/drive
+wait_limit=120
+limit=(--limit "$wait_limit")
+starts=$frames/starts
+
+# start EXE TITLE: starts the program and sets pid, window and output (drive start's line) once
+# it has drawn its first frame.
+start() {
+    local started
+    started=$("$drive" start --idle "${limit[@]}" --log "$starts" "$1" "$2")
+    read -r pid window output <<<"$started"
+    "$drive" first-frame "${limit[@]}" --what "the first frame of $2" "$pid" "$output"
+}
+
+# close: Alt+F4 to the program's window, and the wait for its end; one that does not end is said,
+# and ended.
+close() {
+    "$drive" focus "${limit[@]}" "$window" alt+F4
+    "$drive" wait-exit "${limit[@]}" "$pid" "$output" >/dev/null || true
+}
+
+# repeated KEY COUNT: the key COUNT times, as one list of keys.
+repeated() {
+    local keys=() _
+    for _ in $(seq 1 "$2"); do keys+=("$1"); done
+    echo "${keys[*]}"
+}
 
 now_ms() { echo $((${EPOCHREALTIME/[.,]/} / 1000)); }
 
@@ -71,7 +98,7 @@ frame() {
 # default, now).
 animate() {
     local args=() previous='' t crop end=${4:-$(now_ms)} x y w h
-    read -r x y w h < <(window_geometry "$3")
+    read -r x y w h < <("$drive" geometry "$3")
     crop="[${w}x${h}+${x}+${y}]"
     # The names are times of the same length, so the glob's order is theirs.
     for t in "$frames"/*.xwd "$end"; do
@@ -88,8 +115,8 @@ animate() {
     rm -f "$frames"/*.xwd
 }
 
-start_program "$build/tarvex1/tarvex1.exe" Tarvex pid window
-grab "$window" "$out/tarvex1.png"
+start "$build/tarvex1/tarvex1.exe" Tarvex
+"$drive" shot "${limit[@]}" "$window" "$out/tarvex1.png"
 # Ten frames a second for three seconds: the square meets an edge every two seconds at most
 # (its room is 200 world units by about 220, one unit per tick at about 100 ticks a second).
 # The program moves the square by its own clock, so the frames are taken on the clock too: the
@@ -102,37 +129,36 @@ for tick in $(seq 1 30); do
     [ "$left" -le 0 ] || sleep "$(printf '0.%03d' "$left")"
 done
 animate "$out/tarvex1.gif" 32 "$window"
-focus_window "$window" alt+F4
-wait_exit "$pid" status
+close
 
-start_program "$build/ruvane/ruvane.exe" "Robot Ruvane" pid window
-focus_window "$window"
+start "$build/ruvane/ruvane.exe" "Robot Ruvane"
+"$drive" focus "${limit[@]}" "$window"
 # robot N: Robot menu item N (1 Cylinder, 2 Arm1, 3 Arm2) from the keyboard; returns once the
 # menu has closed and the window shows the part chosen.
 robot() {
     local before popup
-    before=$(shown_windows)
-    xdotool key F10 Right Down
-    popup=$(new_window "$before")
-    [ "$1" -eq 1 ] || drawn_after "$popup" press_key Down $(($1 - 1))
-    xdotool key Return
-    wait_for "the Robot menu closing" gone "$popup"
-    settled "$window" "of the part chosen"
+    before=$("$drive" windows)
+    "$drive" press F10 Right Down
+    popup=$("$drive" new-window "${limit[@]}" "$before")
+    [ "$1" -eq 1 ] || "$drive" drawn-after "${limit[@]}" "$popup" "$(repeated Down $(($1 - 1)))"
+    "$drive" press Return
+    "$drive" gone "${limit[@]}" --what "the Robot menu closing" "$popup"
+    "$drive" settled "${limit[@]}" --what "of the part chosen" "$window"
 }
 for part in 1 2 3; do
     name=$(sed -n "${part}p" <<<$'cylinder\narm1\narm2')
     robot "$part"
-    grab "$window" "$out/ruvane_$name.png"
-    keys "$window" Down 6
-    keys "$window" Right 8
-    grab "$window" "$out/ruvane_${name}_turned.png"
+    "$drive" shot "${limit[@]}" "$window" "$out/ruvane_$name.png"
+    "$drive" drawn-after "${limit[@]}" "$window" "$(repeated Down 6)"
+    "$drive" drawn-after "${limit[@]}" "$window" "$(repeated Right 8)"
+    "$drive" shot "${limit[@]}" "$window" "$out/ruvane_${name}_turned.png"
 done
-focus_window "$window" F10 Right Right Down Return
-dialog=$(find_window "About OpenGL")
-settled "$dialog" "of the About dialog"
-grab "$dialog" "$out/ruvane_about.png"
-focus_window "$dialog" Return
-wait_for "the About dialog closing" no_window "About OpenGL"
+"$drive" focus "${limit[@]}" "$window" F10 Right Right Down Return
+dialog=$("$drive" window "${limit[@]}" "About OpenGL")
+"$drive" settled "${limit[@]}" --what "of the About dialog" "$dialog"
+"$drive" shot "${limit[@]}" "$dialog" "$out/ruvane_about.png"
+"$drive" focus "${limit[@]}" "$dialog" Return
+"$drive" gone "${limit[@]}" --what "the About dialog closing" "$dialog"
 
 # The animation: a frame after every key, each shown for as long as a person would look at it.
 # The program draws only on input, so its frames are named by a clock of the animation's own,
@@ -142,7 +168,7 @@ wait_for "the About dialog closing" no_window "About OpenGL"
 key_ms=200
 clock=$(now_ms)
 last_frame=''
-focus_window "$window"
+"$drive" focus "${limit[@]}" "$window"
 
 # screen_differs FRAME: whether the screen shows something else than FRAME, a copy of it.
 screen_differs() {
@@ -173,10 +199,10 @@ hold() {
 # they led to, shown for key_ms and PAUSE more milliseconds.
 step() {
     local look=$frames/look
-    xdotool key "${@:2}"
-    wait_for "the screen changing after \"${*:2}\"" screen_differs "$last_frame"
+    "$drive" press "${@:2}"
+    wait_until "$wait_limit" "the screen changing after \"${*:2}\"" screen_differs "$last_frame"
     rm -f "$look"
-    wait_for "a still screen after \"${*:2}\"" screen_still "$look"
+    wait_until "$wait_limit" "a still screen after \"${*:2}\"" screen_still "$look"
     last_frame=$frames/$clock.xwd
     mv "$look" "$last_frame"
     clock=$((clock + key_ms + $1))
@@ -201,6 +227,5 @@ choose 3
 turn Left 12
 turn Down 8
 animate "$out/ruvane.gif" 32 "$window" $((clock + 1500))
-focus_window "$window" alt+F4
-wait_exit "$pid" status
+close
 ls -l "$out"

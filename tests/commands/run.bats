@@ -14,11 +14,11 @@ setup_file() {
 }
 
 setup() {
-    # The end-to-end library for finding windows and looking at pictures, its scratch folder the
-    # test's own.
-    export E2E_SHOTS=$BATS_TEST_TMPDIR
-    source "$RUN_TEST_ROOT/tests/e2e/e2e_lib.sh"
     source "$RUN_TEST_ROOT/harness/wine_session.sh"
+    # The commands' driver, for finding windows and looking at pictures.
+    drive=$RUN_TEST_ROOT/build/$RUN_TEST_ARCH/tests/driver/drive
+    # The viewer's 0.5 grey, in which it draws its outlines.
+    mid_grey='rgb(128,128,128)'
     run_pid=''
 }
 
@@ -50,14 +50,14 @@ run_on_the_display() {
     "$RUN_TEST_ROOT/scripts/run.sh" "$@" >"$BATS_TEST_TMPDIR/run.out" 2>&1 &
     run_pid=$!
     # Its wait is the whole start: the build, the session and the program's.
-    if ! e2e_wait_limit=300 window_of "$title" "$run_pid" window ||
-        ! wait_for "the first frame" shows "$window" "$colour"; then
+    if ! window=$("$drive" window --limit 300 --while "$run_pid" "$title") ||
+        ! "$drive" shows --what "the first frame" "$window" "$colour"; then
         cat "$BATS_TEST_TMPDIR/run.out"
         return 1
     fi
-    # The window is active once the window manager has taken it in.
-    wait_for "the window made active" activated "$window"
-    xdotool key alt+F4
+    # The window is active once the window manager has taken it in: a request made before then
+    # is never answered, so the driver asks again at each poll.
+    "$drive" focus --activate "$window" alt+F4
     status=0
     wait_until 120 "the end of scripts/run.sh" process_ended "$run_pid"
     wait "$run_pid" || status=$?
@@ -65,11 +65,9 @@ run_on_the_display() {
     output=$(cat "$BATS_TEST_TMPDIR/run.out")
     mapfile -t lines <"$BATS_TEST_TMPDIR/run.out"
 }
-# activated WINDOW: asks the window manager to make it active, giving each ask 10 s: one made
-# before the window manager has taken the window in is never answered.
-activated() {
-    local e2e_wait_limit=10
-    focus_window --activate "$1"
+
+process_ended() { # process_ended PID: whether the process has ended
+    ! kill -0 "$1" 2>/dev/null || { echo "process $1 runs"; return 1; }
 }
 
 # screenshot_of SCREENSHOT WIDTH HEIGHT COLOUR...: the screenshot is a picture of that size with
@@ -77,9 +75,9 @@ activated() {
 screenshot_of() {
     local picture=$1 colour
     assert [ -s "$picture" ]
-    assert_equal "$(identify -format '%wx%h' "$picture")" "$2x$3"
+    assert_equal "$("$drive" size "$picture")" "$2 $3"
     for colour in "${@:4}"; do
-        assert [ -n "$(colour_box "$picture" "$colour")" ]
+        assert "$drive" colour-box "$picture" "$colour"
     done
 }
 

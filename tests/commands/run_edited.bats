@@ -14,14 +14,15 @@ setup() {
     tree=$BATS_TEST_TMPDIR/tree
     command_tree "$tree"
     rm "$tree/build/$RUN_TEST_ARCH" "$tree/tarvex1"
-    cp -r "$root/tarvex1" "$tree/tarvex1"
+    # A copy of the files, never a link that the edit would go through to the repository's own.
+    cp -RL "$root/tarvex1" "$tree/tarvex1"
+    [ ! -L "$tree/tarvex1" ]
     sed -i 's/glColor3f(1.0f, 0.0f, 0.0f);/glColor3f(0.0f, 1.0f, 0.0f);/' \
         "$tree/tarvex1/bounce_model.cpp"
     # The edit is made, or the case would test the program as it was.
     grep -q 'glColor3f(0.0f, 1.0f, 0.0f);' "$tree/tarvex1/bounce_model.cpp"
-    # For colour_box, on the screenshot.
-    export E2E_SHOTS=$BATS_TEST_TMPDIR
-    source "$root/tests/e2e/e2e_lib.sh"
+    # The commands' driver that the command built beside the program, for the screenshot.
+    drive=$tree/build/$RUN_TEST_ARCH/tests/driver/drive
 }
 
 @test "a learner's tarvex1 with a green square runs, and its screenshot shows the green square" {
@@ -29,7 +30,9 @@ setup() {
     assert_success
     assert_regex "${lines[-1]}" '^tarvex1 exited with code 0; screenshot: /'
     local picture=${lines[-1]#*screenshot: }
-    assert [ -n "$(colour_box "$picture" 'rgb(0,255,0)')" ]
-    assert [ -n "$(colour_box "$picture" blue)" ]
-    assert [ -z "$(colour_box "$picture" red)" ]
+    assert "$drive" colour-box "$picture" 'rgb(0,255,0)'
+    assert "$drive" colour-box "$picture" blue
+    run "$drive" colour-box "$picture" red
+    assert_failure 1
+    assert_output "no pixel of rgb(255,0,0) in $picture"
 }
