@@ -6,9 +6,9 @@
 #   wait_until LIMIT WHAT CONDITION [ARGS...]
 #   wait_within LIMIT WHAT PROGRAM [ARGS...]
 #   condition_output VARIABLE KEY
-#       sets VARIABLE to the path of a scratch file for a condition's output (wait_until's, and
-#       tests/e2e/checks.sh's check), one per KEY and shell, made once: a condition's output goes
-#       there without a temporary file of its own each time
+#       sets VARIABLE to the path of a scratch file for a condition's output (wait_until's), one
+#       per KEY and shell, made once: a condition's output goes there without a temporary file
+#       of its own each time
 #   scratch VARIABLE file|fifo|dir TEMPLATE
 #       makes a new empty file, fifo or folder named TEMPLATE with its XXXXXX replaced by this
 #       shell's pid and a random number, and sets VARIABLE to its path: what mktemp makes, a
@@ -117,7 +117,7 @@ scratch() {
 }
 
 # wait_within LIMIT WHAT PROGRAM [ARGS...]: runs the program, one call that blocks until what it
-# waits for has happened (xdotool's --sync, import, wineserver -w), for up to LIMIT whole
+# waits for has happened (wineserver -w), for up to LIMIT whole
 # seconds, 1 or more: timeout(1) would take 0 for no limit at all. Its output is its own. A call
 # still running then is sent TERM, and KILL 2 s later; it prints on standard error "timeout: WHAT
 # did not happen within LIMIT s" and fails with 1. A call that ends by itself ends this with its

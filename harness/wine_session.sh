@@ -130,7 +130,7 @@ _wine_session_xvfb() {
     local ready
     scratch ready file "${TMPDIR:-/tmp}/wine_session-display.XXXXXX" || return 1
     # -noreset: else the server starts over whenever its last client leaves, as a test's
-    # xdotool or screenshot does between two polls, and compiles its keymap anew each time
+    # connection to it does between two steps, and compiles its keymap anew each time
     # (an xkbcomp, by a shell): some 190 times, 380 processes, in a test run.
     # -nolisten unix -nolock: its clients reach it by its abstract socket alone, which the
     # kernel takes back however the server ends, and no socket or lock file is left in /tmp by

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The static checks, quick enough to run before every build: the C++ formatting, the shell
-# scripts, their check lines and the names that a file keeps to itself, the Markdown files'
+# scripts and the names that a file keeps to itself, the Markdown files'
 # links, and both programs built with Clang for 32- and 64-bit Windows, warnings as errors.
 #   scripts/check.sh [-h|--help]
 #                       prints a line per check that passes, each finding as file:line: ...,
-#                       and, as its last line, "N passed, M failed" over its nine checks;
+#                       and, as its last line, "N passed, M failed" over its eight checks;
 #                       exits with 1 when any check finds something.
 #   Needs clang-format 14, shellcheck, clang and mingw-w64's posix GCC (scripts/setup.sh).
 # Clang compiles and links: its driver cannot read the version of Debian's GCC folder for a
@@ -17,10 +17,10 @@ case $0 in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 source harness/command_line.sh
 usage="usage: scripts/check.sh"
 help="$usage
-Runs the static checks: the C++ formatting, shellcheck, the check-line lint and the names each
-file keeps to itself of the shell scripts, the Markdown files' links, and both programs built
-with Clang for 32- and 64-bit Windows; ends with \"N passed, M failed\" and fails when any
-check finds something."
+Runs the static checks: the C++ formatting, shellcheck and the names each file keeps to
+itself of the shell scripts, the Markdown files' links, and both programs built with Clang
+for 32- and 64-bit Windows; ends with \"N passed, M failed\" and fails when any check finds
+something."
 for word in "$@"; do
     case $word in
     -h | --help) command_help "$help" ;;
@@ -106,90 +106,8 @@ check_shell() {
     echo "${#scripts[@]} shell scripts pass shellcheck -x -S warning"
 }
 
-# The end-to-end tests' check runs one command, its condition, and counts what it returns: a
-# check line that goes on after that command with &&, || or a pipe has conditions that count for
-# nothing, or loses its count in a subshell. A check of several conditions gives them all to
-# check (check DESCRIPTION CONDITION... -- CONDITION...) or names one condition that holds them.
-# Each line is read as the shell reads it: continued lines joined, quoted strings (where no
-# operator counts), comments and here-documents left out.
-check_conditions() {
-    local scripts=()
-    mapfile -d '' scripts < <(shell_scripts)
-    [ ${#scripts[@]} -gt 0 ] || { echo "check: git lists no shell scripts"; return 1; }
-    awk '
-        function flush() {
-            if (logical ~ goes_on)
-                printf "%s:%d: a check line that goes on after its command with &&, || or |: " \
-                    "only that command counts; give check every condition (check DESCRIPTION " \
-                    "CONDITION... -- CONDITION...)\n", FILENAME, start
-            logical = ""
-        }
-        BEGIN {
-            sq = "\047"
-            goes_on = "(^[ \t]*|[;&|(){][ \t]*|(^|[ \t;])(then|do|else|!)[ \t]+)check[ \t]" \
-                "([^;&|]|>&|&>)*(&&|\\|\\||\\|)"
-        }
-        FNR == 1 { quote = ""; logical = ""; heredoc = ""; pending = "" }
-        heredoc != "" {
-            text = $0
-            if (strip) sub(/^\t+/, "", text)
-            if (text == heredoc) heredoc = ""
-            next
-        }
-        {
-            if (quote == "" && logical == "") start = FNR
-            line = $0; n = length(line); out = ""; joined = 0
-            for (i = 1; i <= n; ++i) {
-                c = substr(line, i, 1)
-                if (quote == sq) { if (c == sq) quote = ""; continue }
-                if (quote == "$" || quote == "\"") {
-                    # Backslash escapes, in double quotes and in $'...'.
-                    if (c == "\\") ++i
-                    else if (c == (quote == "$" ? sq : "\"")) quote = ""
-                    continue
-                }
-                if (c == "\\") {
-                    if (i == n) joined = 1
-                    else out = out substr(line, i, 2)
-                    ++i
-                    continue
-                }
-                if (c == sq) {
-                    if (substr(out, length(out)) == "$") {
-                        out = substr(out, 1, length(out) - 1); quote = "$"
-                    } else quote = sq
-                    continue
-                }
-                if (c == "\"") { quote = c; continue }
-                if (c == "#" && (i == 1 || substr(line, i - 1, 1) ~ /[ \t;]/)) break
-                if (match(substr(line, i), /^<<-?[ \t]*["\047]?[A-Za-z_][A-Za-z0-9_]*/)) {
-                    word = substr(line, i, RLENGTH)
-                    strip = word ~ /^<<-/
-                    sub(/^<<-?[ \t]*["\047]?/, "", word)
-                    pending = word
-                    out = out "<<"
-                    i += RLENGTH - 1
-                    if (substr(line, i + 1, 1) ~ /["\047]/) ++i
-                    continue
-                }
-                out = out c
-            }
-            logical = logical out
-            # A quoted string or a backslash at the end goes on on the next line.
-            if (quote != "" || joined) next
-            flush()
-            if (pending != "") { heredoc = pending; pending = "" }
-        }
-    ' "${scripts[@]}" >"$tmp/conditions" || return 1
-    if [ -s "$tmp/conditions" ]; then
-        cat "$tmp/conditions"
-        return 1
-    fi
-    echo "${#scripts[@]} shell scripts give each check line its conditions in one command"
-}
-
 # A function or variable whose name begins with _ and the stem of a shell file's name
-# (_programs_window_or_end, of programs.sh) is that file's own: named in no other shell script,
+# (_wine_session_xvfb, of wine_session.sh) is that file's own: named in no other shell script,
 # so that a caller uses only what the file's header offers. Comment lines are left out; a file's
 # stem that several folders share is each of those files' own.
 check_internal() {
@@ -271,7 +189,6 @@ run_check() {
     case "$name" in
     format) check_format ;;
     shell) check_shell ;;
-    conditions) check_conditions ;;
     internal) check_internal ;;
     links) check_links ;;
     *) check_build "${name%-*-w64-mingw32}" "${name#*-}" ;;
@@ -281,8 +198,8 @@ run_check() {
 
 # The slowest first, so that the CPUs stay busy to the end.
 start_order=(ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32 shell
-             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format conditions internal links)
-report_order=(format shell conditions internal links tarvex1-i686-w64-mingw32
+             tarvex1-i686-w64-mingw32 tarvex1-x86_64-w64-mingw32 format internal links)
+report_order=(format shell internal links tarvex1-i686-w64-mingw32
               tarvex1-x86_64-w64-mingw32 ruvane-i686-w64-mingw32 ruvane-x86_64-w64-mingw32)
 
 slots=$(nproc)
@@ -309,7 +226,6 @@ for name in "${report_order[@]}"; do
         case "$name" in
         format) what="the C++ formatting" ;;
         shell) what="shellcheck of the shell scripts" ;;
-        conditions) what="the check lines of the shell scripts" ;;
         internal) what="the names the shell scripts keep to themselves" ;;
         links) what="the links of the Markdown files" ;;
         *) what="the Clang build of ${name%-*-w64-mingw32} for ${name#*-}" ;;

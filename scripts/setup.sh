@@ -38,7 +38,7 @@ packages=(cmake ninja-build g++ libgl-dev googletest libgtest-dev libxdo-dev lib
           wine wine32:i386 wine64
           libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
           libgl1 libglx0 libglx-mesa0 libgl1-mesa-dri
-          xvfb xdotool x11-utils imagemagick fonts-wine openbox zip unzip
+          xvfb x11-utils imagemagick fonts-wine openbox zip unzip
           bats bats-support bats-assert bash-builtins)
 # The static checks' and the reproducibility check's tools, without the hundreds of packages
 # that diffoscope recommends for formats this project never ships.

@@ -35,16 +35,6 @@ testing::AssertionResult Failure(const std::string& why) {
     return testing::AssertionFailure() << why;
 }
 
-// WaitFor a condition that says, as a check's does, what it saw when it does not hold.
-testing::AssertionResult Await(const std::string& what,
-                               const std::function<testing::AssertionResult()>& condition) {
-    return WaitFor(what, [&](std::string* said) {
-        const testing::AssertionResult holds = condition();
-        *said = holds.message();
-        return static_cast<bool>(holds);
-    });
-}
-
 // One instance that Launch started, with why no window came when none did, for the checks of its
 // window to say.
 struct Instance {
@@ -181,7 +171,7 @@ testing::AssertionResult DrawingNo(const Instance& instance, const std::string& 
 // Waits until the window's client area shows COLOUR.
 testing::AssertionResult AwaitDrawing(const std::string& what, const Instance& instance,
                                       const std::string& title, Colour colour) {
-    return Await(what, [&] {
+    return WaitUntilHolds(what, [&] {
         Shot shot;
         return Drawing(instance, title, colour, &shot);
     });
@@ -223,9 +213,9 @@ void Resize(const Instance& instance, int width, int height, const std::string& 
     std::string why;
     EXPECT_TRUE(driver::Resize(session.x, instance.program.window, width, height, &why)) << why;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    EXPECT_TRUE(Await("an answer from " + std::to_string(count) + " \"" + title +
-                          "\" windows after a resize to " + size,
-                      [&] { return Answering(title, count); }));
+    EXPECT_TRUE(WaitUntilHolds("an answer from " + std::to_string(count) + " \"" + title +
+                                   "\" windows after a resize to " + size,
+                               [&] { return Answering(title, count); }));
 }
 
 // Whether the shown windows are BEFORE again (no popup menu is left) and the viewer answers.
@@ -253,7 +243,8 @@ void TwoInstances(const std::string&) {
     EXPECT_TRUE(driver::Move(session.x, second.program.window, 400, 100, &why)) << why;
     EXPECT_TRUE(AwaitDrawing("the first tarvex1's square", first, kTarvex, kRed));
     EXPECT_TRUE(AwaitDrawing("the second tarvex1's square", second, kTarvex, kRed));
-    EXPECT_TRUE(Await("an answer from both tarvex1", [] { return Answering(kTarvex, 2); }));
+    EXPECT_TRUE(
+        WaitUntilHolds("an answer from both tarvex1", [] { return Answering(kTarvex, 2); }));
     EXPECT_TRUE(Answering(kTarvex, 2)) << "both tarvex1 windows answer";
     Shot shot;
     EXPECT_TRUE(Drawing(first, kTarvex, kRed, &shot))
@@ -262,7 +253,8 @@ void TwoInstances(const std::string&) {
         << "the second tarvex1 draws its square\n    " << Keep(shot);
     EXPECT_TRUE(Keys(second.program.window, "alt+F4")) << "Alt+F4 reaches the second tarvex1";
     EXPECT_EQ(ExitOf(&second.program), "0") << "Alt+F4 ends the second tarvex1 with 0";
-    EXPECT_TRUE(Await("an answer from the first tarvex1", [] { return Answering(kTarvex, 1); }));
+    EXPECT_TRUE(
+        WaitUntilHolds("an answer from the first tarvex1", [] { return Answering(kTarvex, 1); }));
     EXPECT_TRUE(Answering(kTarvex, 1)) << "the first tarvex1 still answers";
     EXPECT_TRUE(CloseBox(first.program.window));
     EXPECT_EQ(ExitOf(&first.program), "0") << "the close box ends the first tarvex1 with 0";
@@ -272,7 +264,7 @@ void TwoInstances(const std::string&) {
     EXPECT_TRUE(TwoDistinctWindows(first, second))
         << "two ruvane windows open (" << Ids(first, second) << ")";
     EXPECT_TRUE(AwaitDrawing("the second ruvane's part", second, kRuvane, kMidGrey));
-    EXPECT_TRUE(Await("an answer from both ruvane", [] { return Answering(kRuvane, 2); }));
+    EXPECT_TRUE(WaitUntilHolds("an answer from both ruvane", [] { return Answering(kRuvane, 2); }));
     EXPECT_TRUE(Answering(kRuvane, 2)) << "both ruvane windows answer";
     EXPECT_TRUE(Drawing(second, kRuvane, kMidGrey, &shot))
         << "the ruvane on top draws its part\n    " << Keep(shot);
@@ -304,7 +296,7 @@ void NoContext(const std::string& kind) {
 
     Instance first = LaunchOne(Tarvex1(), kTarvex);
     EXPECT_TRUE(FoundWindow(first)) << kind << ": tarvex1 opens its window";
-    EXPECT_TRUE(Await("an answer from tarvex1", [] { return Answering(kTarvex, 1); }));
+    EXPECT_TRUE(WaitUntilHolds("an answer from tarvex1", [] { return Answering(kTarvex, 1); }));
     EXPECT_TRUE(Answering(kTarvex, 1)) << kind << ": tarvex1 answers";
     Shot shot;
     EXPECT_TRUE(DrawingNo(first, kTarvex, kRed, &shot))
@@ -317,7 +309,8 @@ void NoContext(const std::string& kind) {
     Instance second = LaunchOne(Tarvex1(), kTarvex);
     EXPECT_TRUE(TwoDistinctWindows(first, second))
         << kind << ": a second tarvex1 opens beside the first";
-    EXPECT_TRUE(Await("an answer from both tarvex1", [] { return Answering(kTarvex, 2); }));
+    EXPECT_TRUE(
+        WaitUntilHolds("an answer from both tarvex1", [] { return Answering(kTarvex, 2); }));
     EXPECT_TRUE(Answering(kTarvex, 2)) << kind << ": both tarvex1 answer after keys and resizes";
     EXPECT_TRUE(Keys(second.program.window, "alt+F4"))
         << kind << ": Alt+F4 reaches the second tarvex1";
@@ -327,7 +320,7 @@ void NoContext(const std::string& kind) {
 
     first = LaunchOne(Ruvane(), kRuvane);
     EXPECT_TRUE(FoundWindow(first)) << kind << ": ruvane opens its window";
-    EXPECT_TRUE(Await("an answer from ruvane", [] { return Answering(kRuvane, 1); }));
+    EXPECT_TRUE(WaitUntilHolds("an answer from ruvane", [] { return Answering(kRuvane, 1); }));
     EXPECT_TRUE(Answering(kRuvane, 1)) << kind << ": ruvane answers";
     EXPECT_TRUE(DrawingNo(first, kRuvane, kMidGrey, &shot))
         << kind << ": ruvane draws no part\n    " << Keep(shot);
@@ -337,9 +330,11 @@ void NoContext(const std::string& kind) {
     // answers again with its menu closed.
     const std::vector<Window> windows = driver::AllShownWindows(session.x);
     EXPECT_TRUE(KeysToFocus("F10 Right Down Down Return")) << kind << ": Robot / Arm1 pressed";
-    EXPECT_TRUE(Await("the Robot menu closing after Arm1", [&] { return MenuClosed(windows); }));
+    EXPECT_TRUE(
+        WaitUntilHolds("the Robot menu closing after Arm1", [&] { return MenuClosed(windows); }));
     EXPECT_TRUE(KeysToFocus("F10 Right Down Down Down Return")) << kind << ": Robot / Arm2 pressed";
-    EXPECT_TRUE(Await("the Robot menu closing after Arm2", [&] { return MenuClosed(windows); }));
+    EXPECT_TRUE(
+        WaitUntilHolds("the Robot menu closing after Arm2", [&] { return MenuClosed(windows); }));
     Resize(first, 700, 300, kRuvane, 1);
     // Help / About: the dialog opens and OK closes it, with no context to ask for strings.
     EXPECT_TRUE(Keys(first.program.window, "F10 Right Right Down Return"))
@@ -349,12 +344,12 @@ void NoContext(const std::string& kind) {
     if (dialog != 0) {
         EXPECT_TRUE(Keys(dialog, "Return")) << kind << ": Return reaches the dialog";
     }
-    EXPECT_TRUE(Await("the About dialog closing", [] { return NoWindow(kAbout); }));
+    EXPECT_TRUE(WaitUntilHolds("the About dialog closing", [] { return NoWindow(kAbout); }));
     EXPECT_TRUE(NoWindow(kAbout)) << kind << ": OK closes the dialog";
     second = LaunchOne(Ruvane(), kRuvane);
     EXPECT_TRUE(TwoDistinctWindows(first, second))
         << kind << ": a second ruvane opens beside the first";
-    EXPECT_TRUE(Await("an answer from both ruvane", [] { return Answering(kRuvane, 2); }));
+    EXPECT_TRUE(WaitUntilHolds("an answer from both ruvane", [] { return Answering(kRuvane, 2); }));
     EXPECT_TRUE(Answering(kRuvane, 2))
         << kind << ": both ruvane answer after keys, commands and resizes";
     EXPECT_TRUE(CloseBox(second.program.window));
