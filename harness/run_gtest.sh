@@ -2,13 +2,12 @@
 # Runs a GoogleTest program under the launcher (tests/e2e/launcher.cpp), its output shown as it
 # comes, and passes only when the launcher's last line says the program ended with 0 and
 # GoogleTest's own closing lines say that it ran at least one test and that every test it ran
-# passed; with --native, a program of this machine (the end-to-end tests), whose own status is
-# its exit code, with no launcher between. An exit code of 0 alone also comes from a program that ran no test; closing lines
+# passed. An exit code of 0 alone also comes from a program that ran no test; closing lines
 # alone also come from a program that crashed while exiting. The command's own status tells
 # nothing once the launcher has printed its line: the wineserver may kill a Wine process after
 # it has ended (see the launcher); before that line, as when the session did not start, it is
 # said too. Each reason for a failure is said on a line of its own.
-#   harness/run_gtest.sh [--native] COMMAND...
+#   harness/run_gtest.sh COMMAND...
 # The command's Wine processes write Wine's error messages (WINEDEBUG gets err+all, after what
 # it holds, -all by default): they are kept out of the output shown as it comes and shown, the
 # last 40 of them, after the reasons of a failure, so that a Wine process that ended before its
@@ -18,8 +17,6 @@ set -uo pipefail
 source "${BASH_SOURCE[0]%/*}/closing_lines.sh"
 # shellcheck source=harness/cleanup.sh
 source "${BASH_SOURCE[0]%/*}/cleanup.sh"
-native=no
-[ "${1:-}" != --native ] || { native=yes; shift; }
 output=$(mktemp)
 cleanup_add rm -f "$output"
 export WINEDEBUG=${WINEDEBUG:--all},err+all
@@ -44,11 +41,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     '[  FAILED  ] '*) failed=$((failed + 1)) ;;
     esac
 done <"$output"
-if [ $native = yes ]; then
-    code=$status
-else
-    code=$(launcher_exit "$output")
-fi
+code=$(launcher_exit "$output")
 
 reasons=()
 if [ -z "$code" ]; then

@@ -1,7 +1,9 @@
 // The main of every end-to-end program: GoogleTest's options, then the programs under test and,
 // after --window-probe=, the window probe; the session's display, its folder of pictures and
-// starts (E2E_PICTURES, made afresh; else e2e-pictures here), and the probe, before any test.
+// starts (E2E_PICTURES, made afresh; else e2e-pictures here), and the probe, before any test; its
+// exit status is the program's verdict (verdict.h).
 #include "end_to_end.h"
+#include "verdict.h"
 
 #include <filesystem>
 
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
         std::cerr << "end_to_end: " << why << "\n";
         return 1;
     }
-    const int status = RUN_ALL_TESTS();
+    const int status = e2e::RunAllTestsToAVerdict();
     driver::StopProbe(&e2e::session.probe);
     driver::Disconnect(&e2e::session.x);
     return status;

@@ -6,14 +6,15 @@
 // are built again from a clone in another folder, with another umask, another time zone and the
 // clock two days ahead: both builds must give the same bytes, the archive and SHA256SUMS alike.
 // A program of this machine that needs no display; it starts the sessions, each through
-// harness/with_wine.sh, and judges each by its program's status and GoogleTest's closing lines,
-// as harness/run_gtest.sh --native judges this one.
+// harness/with_wine.sh, and judges each by its program's status and GoogleTest's closing lines;
+// its own verdict is its exit status (tests/e2e/verdict.h).
 //   release_test [GOOGLETEST-OPTION...] REPOSITORY
 // It needs both Windows trees of REPOSITORY built, build/win32 and build/win64, with their
 // launchers, and release_unpacked_test beside it. Its scratch folder is under TMPDIR, removed at
 // its end with every process it started ended.
 #include <gtest/gtest.h>
 
+#include "verdict.h"
 #include "wait.h"
 
 #include <algorithm>
@@ -688,5 +689,5 @@ int main(int argc, char** argv) {
     }
     release::root = std::filesystem::absolute(argv[1]);
     testing::AddGlobalTestEnvironment(new release::Cleanup);
-    return RUN_ALL_TESTS();
+    return e2e::RunAllTestsToAVerdict();
 }
