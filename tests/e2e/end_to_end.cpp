@@ -278,6 +278,9 @@ std::string Probe(const std::string& request, std::string* why) {
 }
 
 testing::AssertionResult AllOf(std::initializer_list<testing::AssertionResult> results) {
+    if (results.size() == 0) {
+        return Result(false, "no condition given");
+    }
     std::string failed;
     for (const testing::AssertionResult& result : results) {
         if (!result) {

@@ -134,7 +134,7 @@ testing::AssertionResult Settled(Window window, const std::string& when);
 std::string Probe(const std::string& request, std::string* why);
 
 // Whether every one of RESULTS holds, each judged, as one check with several conditions is: the
-// messages of those that do not, a line each.
+// messages of those that do not, a line each. None is no check, and fails.
 testing::AssertionResult AllOf(std::initializer_list<testing::AssertionResult> results);
 
 // The text's lines indented, each long one cut short, for a message.

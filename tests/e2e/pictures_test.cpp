@@ -501,6 +501,7 @@ TEST(AllOf, HoldsWhenEveryPartHoldsAndNamesEachPartThatDoesNot) {
         EXPECT_EQ(static_cast<bool>(result), std::string(row.said).empty()) << row.name;
         EXPECT_EQ(std::string(result.message()), row.said) << row.name;
     }
+    EXPECT_FALSE(AllOf({})) << "a check with no condition";
 }
 
 TEST(HasLine, HoldsForAWholeLineOfTheTextAndNeverForEmptyValues) {
