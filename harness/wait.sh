@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # The waits of the harness and the commands: a condition polled until it holds, within a limit,
 # at one pace; and one call that blocks until what it waits for happens, within a limit. Every
-# wait of the sessions, the end-to-end library and the commands is one of these two; nothing
-# else sleeps in a loop or blocks without a limit. Both say what did not happen in one form.
+# wait of the sessions and the commands' shell is one of these two (the C++ tests and drive have
+# tests/driver/wait.h, at the same pace); nothing else sleeps in a loop or blocks without a
+# limit. Both say what did not happen in one form.
 #   wait_until LIMIT WHAT CONDITION [ARGS...]
 #   wait_within LIMIT WHAT PROGRAM [ARGS...]
 #   condition_output VARIABLE KEY
@@ -93,7 +94,7 @@ _wait_pause() {
 # the shell's own mkfifo and mkdir (harness/builtins.sh), the file by a redirection with noclobber
 # set, which makes a file only where there is none. A name that is taken is tried again under
 # another; after eight, it fails, naming the template. The scratch files of the waits and of the
-# end-to-end library's pictures come from here: polls make them by the thousand.
+# sessions come from here, without a process each.
 scratch() {
     # Locals named after this file, so that none hides the caller's VARIABLE.
     local - _wait_path _wait_try
