@@ -5,7 +5,7 @@
 # so that they compile side by side; its header dependencies come from the compiler's depfile.
 # The target NAME, built by default, makes it.
 find_program(MACHINE_CXX NAMES c++ g++ REQUIRED DOC "The machine's own C++ compiler")
-set(machine_cxx_flags -std=c++20 -O2 -Wall -Wextra)
+set(machine_cxx_flags -std=c++20 -O1 -Wall -Wextra)
 if(WARNINGS_AS_ERRORS)
     list(APPEND machine_cxx_flags -Werror)
 endif()

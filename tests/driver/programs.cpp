@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -160,8 +159,9 @@ Window WindowOrEnd(const XSession& session, const Launches& launches, const std:
     return found;
 }
 
-// The last line of the file that matches PATTERN, a line written under Wine without its CR.
-bool LastMatch(const std::string& path, const std::regex& pattern, std::string* line) {
+// What follows PREFIX on the last line of the file that begins with it and whose rest is digits
+// (with DIGITS) or nothing: a line written under Wine, without its CR.
+bool LastLine(const std::string& path, const std::string& prefix, bool digits, std::string* rest) {
     std::ifstream file(path);
     bool found = false;
     std::string each;
@@ -169,8 +169,13 @@ bool LastMatch(const std::string& path, const std::regex& pattern, std::string* 
         if (!each.empty() && each.back() == '\r') {
             each.pop_back();
         }
-        if (std::regex_match(each, pattern)) {
-            *line = each;
+        if (each.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string after = each.substr(prefix.size());
+        if (digits ? !after.empty() && after.find_first_not_of("0123456789") == std::string::npos
+                   : after.empty()) {
+            *rest = after;
             found = true;
         }
     }
@@ -257,10 +262,9 @@ std::string ExitCodeOf(Launched* launched) {
     if (launched->pid == 0) {
         return "no exit code (no process was started)";
     }
-    std::string line;
-    static const std::regex kExit("launcher: exit ([0-9]+)");
-    if (LastMatch(launched->output, kExit, &line)) {
-        return line.substr(std::strlen("launcher: exit "));
+    std::string code;
+    if (LastLine(launched->output, "launcher: exit ", true, &code)) {
+        return code;
     }
     if (!Ended(launched)) {
         return "no exit code (the launcher's process runs)";
@@ -290,9 +294,8 @@ bool WaitsForInput(Launched* launched, std::string* said) {
         *said = "the launcher was not asked to say when its program waits for input";
         return false;
     }
-    std::string line;
-    static const std::regex kIdle("launcher: idle");
-    if (LastMatch(launched->output, kIdle, &line)) {
+    std::string rest;
+    if (LastLine(launched->output, "launcher: idle", false, &rest)) {
         return true;
     }
     *said = Ended(launched) ? "the program of process " + std::to_string(launched->pid) +

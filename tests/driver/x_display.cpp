@@ -6,6 +6,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -63,17 +65,30 @@ bool KnownKeyName(const std::string& name) {
     return XStringToKeysym(name.c_str()) != NoSymbol;
 }
 
-// The 8-bit value of a pixel's channel under MASK.
-std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) {
-        return 0;
-    }
+// A channel of a TrueColor pixel, by its mask: where its bits lie and their largest value, found
+// once for a picture, so that each pixel costs a shift and a scale.
+struct ChannelBits {
+    unsigned long mask = 0;
     int shift = 0;
-    while (((mask >> shift) & 1) == 0) {
-        ++shift;
+    unsigned long maximum = 1;
+};
+
+ChannelBits BitsOf(unsigned long mask) {
+    ChannelBits bits;
+    bits.mask = mask;
+    if (mask == 0) {
+        return bits;
     }
-    const unsigned long maximum = mask >> shift;
-    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / maximum);
+    while (((mask >> bits.shift) & 1) == 0) {
+        ++bits.shift;
+    }
+    bits.maximum = mask >> bits.shift;
+    return bits;
+}
+
+// The 8-bit value of a pixel's channel.
+std::uint8_t Channel(unsigned long pixel, const ChannelBits& bits) {
+    return static_cast<std::uint8_t>(((pixel & bits.mask) >> bits.shift) * 255 / bits.maximum);
 }
 
 // A display that goes away ends the test's process, as Xlib ends every client then: said in the
@@ -449,13 +464,28 @@ std::optional<Picture> Grab(const XSession& session, Window window, std::string*
     const bool trueColour = visual->c_class == TrueColor || visual->c_class == DirectColor;
     // A screen of few colours (an 8-bit PseudoColor one) holds indices into its colour map.
     std::map<unsigned long, Colour> mapped;
+    const ChannelBits red = BitsOf(visual->red_mask);
+    const ChannelBits green = BitsOf(visual->green_mask);
+    const ChannelBits blue = BitsOf(visual->blue_mask);
+    // A 24-bit screen's pixels, 32 bits each in this machine's order, read straight from the rows:
+    // XGetPixel is a call a pixel, most of a picture's cost.
+    const bool direct =
+        trueColour && image->bits_per_pixel == 32 &&
+        image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (int y = 0; y < picture.height; ++y) {
+        const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
         for (int x = 0; x < picture.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
+            unsigned long pixel = 0;
+            if (direct) {
+                std::uint32_t value = 0;
+                std::memcpy(&value, row + 4 * x, sizeof value);
+                pixel = value;
+            } else {
+                pixel = XGetPixel(image, x, y);
+            }
             if (trueColour) {
-                picture.pixels.push_back({Channel(pixel, visual->red_mask),
-                                          Channel(pixel, visual->green_mask),
-                                          Channel(pixel, visual->blue_mask)});
+                picture.pixels.push_back(
+                    {Channel(pixel, red), Channel(pixel, green), Channel(pixel, blue)});
                 continue;
             }
             auto entry = mapped.find(pixel);

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 #include <optional>
-#include <regex>
+#include <regex.h>
 #include <sstream>
 #include <string_view>
 
@@ -195,16 +195,21 @@ testing::AssertionResult HasLineMatching(const std::string& text, const std::str
     if (text.empty()) {
         return Failure("an empty value: its measurement gave nothing");
     }
-    const std::regex expression(pattern, std::regex::extended);
+    // POSIX's own, as grep -E has it.
+    regex_t expression;
+    if (regcomp(&expression, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+        return Failure("no regular expression: \"" + pattern + "\"");
+    }
     std::istringstream lines(text);
     std::string shown;
-    for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, expression)) {
-            return testing::AssertionSuccess();
-        }
+    bool matched = false;
+    for (std::string line; !matched && std::getline(lines, line);) {
+        matched = regexec(&expression, line.c_str(), 0, nullptr, 0) == 0;
         shown += "\n    " + line;
     }
-    return Failure("no line matches \"" + pattern + "\" in:" + shown);
+    regfree(&expression);
+    return matched ? testing::AssertionSuccess()
+                   : Failure("no line matches \"" + pattern + "\" in:" + shown);
 }
 
 // Resizes the X window, then waits until the COUNT windows of that title answer again, their

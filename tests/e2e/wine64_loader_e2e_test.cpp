@@ -11,7 +11,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -122,8 +121,8 @@ testing::AssertionResult Unrandomized(int pid) {
     if (!personality.empty() && personality.back() == '\n') {
         personality.pop_back();
     }
-    static const std::regex kHex("[0-9a-f]+");
-    if (!std::regex_match(personality, kHex)) {
+    if (personality.empty() ||
+        personality.find_first_not_of("0123456789abcdef") != std::string::npos) {
         return Failure("no personality of process " + std::to_string(pid));
     }
     if ((std::stoul(personality, nullptr, 16) & kAddrNoRandomize) == 0) {

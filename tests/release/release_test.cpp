@@ -18,6 +18,7 @@
 #include "wait.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,7 +30,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -288,10 +288,12 @@ std::string Listing(const fs::path& folder) {
 
 // The project's version as CMakeLists.txt's project() gives it; empty when it gives none.
 std::string ProjectVersion() {
-    static const std::regex kProject("^project\\(tarvex_ruvane VERSION ([0-9.]*) ");
+    constexpr std::string_view kProject = "project(tarvex_ruvane VERSION ";
     for (const std::string& line : Lines(ReadFile(root / "CMakeLists.txt").value_or(""))) {
-        if (std::smatch match; std::regex_search(line, match, kProject)) {
-            return match[1];
+        if (line.starts_with(kProject)) {
+            const std::string rest = line.substr(kProject.size());
+            const std::size_t end = rest.find_first_not_of("0123456789.");
+            return end != std::string::npos && rest[end] == ' ' ? rest.substr(0, end) : "";
         }
     }
     return "";
@@ -595,18 +597,20 @@ struct Verdict {
 };
 
 Verdict ReadVerdict(const std::string& output) {
-    static const std::regex kRan(R"(^\[==========\] ([0-9]*) tests? from .* ran\..*)");
-    static const std::regex kPassed(R"(^\[  PASSED  \] ([0-9]*) tests?\.$)");
+    // "[==========] N tests from M test suites ran. (...)" and "[  PASSED  ] N tests.".
+    constexpr std::string_view kRan = "[==========] ";
+    constexpr std::string_view kPassed = "[  PASSED  ] ";
     Verdict verdict;
     for (std::string line : Lines(output)) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        std::smatch match;
-        if (std::regex_match(line, match, kRan)) {
-            verdict.ran = std::atoi(match[1].str().c_str());
-        } else if (std::regex_match(line, match, kPassed)) {
-            verdict.passed = std::atoi(match[1].str().c_str());
+        if (line.starts_with(kRan) && line.find(" ran.") != std::string::npos &&
+            std::isdigit(static_cast<unsigned char>(line[kRan.size()]))) {
+            verdict.ran = std::atoi(line.c_str() + kRan.size());
+        } else if (line.starts_with(kPassed) && line.ends_with(".") &&
+                   std::isdigit(static_cast<unsigned char>(line[kPassed.size()]))) {
+            verdict.passed = std::atoi(line.c_str() + kPassed.size());
         } else if (line.starts_with("[  FAILED  ] ")) {
             ++verdict.failedLines;
         }
