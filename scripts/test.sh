@@ -157,17 +157,25 @@ cpu_resources() {
     } >"$1"
 }
 
-# The Windows-side, end-to-end and release tests of both architectures, in one pool of ctest
-# jobs: one ctest over both build trees, with the release test beside them.
-windows_tests() {
-    after build-win32 build-win64 build-e2e prefix-win32 prefix-win64 || return 1
-    local pool=$PWD/build/windows arch status=0
-    mkdir -p "$pool"
-    cpu_resources "$pool/cpus.json"
+# pool_of FOLDER: FOLDER, made, as a ctest test folder of both Windows trees' entries, with the
+# run's CPUs as its resources.
+pool_of() {
+    mkdir -p "$1"
+    cpu_resources "$1/cpus.json"
     {
         echo "# Both Windows trees' entries, the release test among win64's, for one ctest run."
         echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
-    } >"$pool/CTestTestfile.cmake"
+    } >"$1/CTestTestfile.cmake"
+}
+
+# The Windows-side tests of both architectures, in one pool of ctest jobs: one ctest over both
+# build trees, but for the entries that run the host tree's programs (ctest's label
+# host_programs: the end-to-end and release tests), which run in a pool of their own once those
+# are built (e2e_tests), so that the longest Windows entries need not wait for the host's build.
+windows_tests() {
+    after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
+    local pool=$PWD/build/windows arch status=0
+    pool_of "$pool"
     for arch in win32 win64; do
         shared_session_start "$arch" "$logs" "$logs/session-$arch.log" "${arch_cpu[$arch]}"
     done
@@ -178,8 +186,8 @@ windows_tests() {
     done
     if [ "$status" = 0 ]; then
         WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 \
-            --resource-spec-file "$pool/cpus.json" --no-tests=error --output-on-failure ||
-            status=$?
+            --resource-spec-file "$pool/cpus.json" --no-tests=error --output-on-failure \
+            -LE host_programs || status=$?
     fi
     for arch in win32 win64; do
         shared_session_stop "$arch" "$logs" 120 || status=1
@@ -187,10 +195,20 @@ windows_tests() {
     return "$status"
 }
 
-# The host's end-to-end programs first, which the Windows pool's end-to-end entries run, at the
-# Windows builds' priority and with as many jobs as each of them; then the rest of the host tree and its entries two at a time: its
-# bats files one after another ended the run after the Windows pool had, and one per CPU took
-# twice the CPU time of two at a time, beside the pool.
+# The end-to-end and release tests of both architectures, once the host tree's programs that they
+# run are built, beside the Windows pool, in sessions of their own.
+e2e_tests() {
+    after build-win32 build-win64 build-e2e prefix-win32 prefix-win64 || return 1
+    local pool=$PWD/build/windows-e2e
+    pool_of "$pool"
+    ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 --resource-spec-file "$pool/cpus.json" \
+        --no-tests=error --output-on-failure -L host_programs
+}
+
+# The host's end-to-end programs first, which the end-to-end entries run, at the Windows builds'
+# priority and with as many jobs as each of them; then the rest of the host tree and its entries
+# two at a time: its bats files one after another ended the run after the Windows pool had, and
+# one per CPU took twice the CPU time of two at a time, beside the pool.
 (
     stage build-e2e build host $(((cpus + 1) / 2)) --target e2e_programs &&
         { renice -n 10 -p "$BASHPID" >/dev/null || true; } &&
@@ -204,12 +222,15 @@ stage build-win32 build win32 $(((cpus + 1) / 2)) &
 stage_processes[build-win32]=$!
 stage windows-tests windows_tests &
 stage_processes[windows-tests]=$!
+stage e2e-tests e2e_tests &
+stage_processes[e2e-tests]=$!
 for name in "${!stage_processes[@]}"; do
     wait "${stage_processes[$name]}" || failed_stages+=("$name")
 done
 
 stage_table
-entry_table build/windows/Testing/Temporary/LastTest.log build/host/Testing/Temporary/LastTest.log
+entry_table build/windows/Testing/Temporary/LastTest.log \
+    build/windows-e2e/Testing/Temporary/LastTest.log build/host/Testing/Temporary/LastTest.log
 [ ${#failed_stages[@]} = 0 ] ||
     echo "test: FAILED: stages that ended with a failure: ${failed_stages[*]}"
 # Two verdicts, each of which fails the run by itself: the count and the stages' statuses.

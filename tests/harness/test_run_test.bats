@@ -420,7 +420,11 @@ EOF_CMAKE
     stand_in "$tree/bin/ctest" <<EOF_CTEST
 #!/usr/bin/env bash
 $failing
-case " \$* " in *" --preset host "*) which=host ran=5 ;; *) which=windows ran=30 ;; esac
+case " \$* " in
+*" --preset host "*) which=host ran=5 ;;
+*" -L host_programs "*) which=e2e ran=10 ;;
+*) which=windows ran=30 ;;
+esac
 if failing "\$which-ctest"; then
     echo "80% tests passed, 1 tests failed out of \$ran"; exit 8
 fi
@@ -477,7 +481,7 @@ a_command_tree() {
     command_tree
     test_command ""
     assert_success
-    assert_equal "${lines[-1]}" "test: 43 passed, 0 failed"
+    assert_equal "${lines[-1]}" "test: 53 passed, 0 failed"
 }
 
 @test "test.sh: on one CPU, which the pool shares out and both sessions run on" {
@@ -488,7 +492,7 @@ a_command_tree() {
     command_tree
     test_command "" taskset -c "$cpu"
     assert_success
-    assert_equal "${lines[-1]}" "test: 43 passed, 0 failed"
+    assert_equal "${lines[-1]}" "test: 53 passed, 0 failed"
     assert_equal "$(cat "$BATS_TEST_TMPDIR/tree/build/windows/cpus.json")" \
         '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "'"$cpu"'", "slots": 1}]}]}'
     assert_equal "$(cat "$BATS_TEST_TMPDIR/tree/build/test-logs/win32.env" \
@@ -502,14 +506,14 @@ shared_session_cpu_id=$cpu"
     command_tree
     test_command check
     assert_failure
-    assert_equal "${lines[-1]}" "test: 42 passed, 1 failed"
+    assert_equal "${lines[-1]}" "test: 52 passed, 1 failed"
 }
 
 @test "test.sh: a static check failed, every stage's status lost: the count fails the run" {
     command_tree statuses-lost
     test_command check
     assert_failure
-    assert_equal "${lines[-1]}" "test: 42 passed, 1 failed"
+    assert_equal "${lines[-1]}" "test: 52 passed, 1 failed"
 }
 
 @test "test.sh: every stage's status lost, all passed: the run passes" {
@@ -523,6 +527,13 @@ shared_session_cpu_id=$cpu"
     test_command windows-ctest
     assert_failure
     assert_line "test: FAILED: stages that ended with a failure: windows-tests"
+}
+
+@test "test.sh: an end-to-end entry failed, the count made to pass: its stage's status fails the run" {
+    command_tree count-made-to-pass
+    test_command e2e-ctest
+    assert_failure
+    assert_line "test: FAILED: stages that ended with a failure: e2e-tests"
 }
 
 @test "test.sh: a host entry failed, the count made to pass: the stages' statuses fail the run" {
