@@ -113,7 +113,7 @@ _namespaces_words() {
 run_in_namespaces() {
     local namespaces=(--pid --fork --kill-child --mount-proc) inside=() answer=no shell
     _namespaces_words run_in_namespaces "$@" || return 2
-    if [ "$(id -u)" != 0 ]; then
+    if [ "$EUID" != 0 ]; then
         namespaces+=(--user --map-root-user)
     elif [ $namespaces_emulated = yes ]; then
         namespaces+=(--user)

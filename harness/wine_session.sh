@@ -207,7 +207,7 @@ _wine_session_install_fonts() {
     local fonts=$1/drive_c/windows/Fonts font
     mkdir -p "$fonts" || return 1
     for font in $(dpkg -L fonts-wine 2>/dev/null | grep -i '\.ttf$'); do
-        [ -f "$fonts/$(basename "$font")" ] || cp "$font" "$fonts/" || return 1
+        [ -f "$fonts/${font##*/}" ] || cp "$font" "$fonts/" || return 1
     done
 }
 

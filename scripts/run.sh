@@ -83,14 +83,14 @@ if ! namespaces_inside "$PWD/scripts/run.sh"; then
 fi
 run_again_in_namespaces "$PWD/scripts/run.sh" "${words[@]}"
 echo "run: building $program for $arch"
-log=build/run-build-$arch.log
+log=build/run-build-$arch.log jobs=$(nproc)
 mkdir -p build
 # A tree configured once is only built: its build reconfigures when a CMakeLists changes. One
 # whose configuration was interrupted before it wrote its build.ninja, or that another generator
 # made, is configured afresh.
 if ! { { [ -f "build/$arch/CMakeCache.txt" ] && [ -f "build/$arch/build.ninja" ] ||
     cmake --preset "$arch" --fresh; } &&
-    cmake --build --preset "$arch" -j "$(nproc)" --target "$program" launcher; } >"$log" 2>&1
+    cmake --build --preset "$arch" -j "$jobs" --target "$program" launcher; } >"$log" 2>&1
 then
     cat "$log" >&2
     exit 1
@@ -99,7 +99,7 @@ fi
 # machine its compile takes seconds, as the prefix's boot does. A build of the program that
 # fails is said before that, at once.
 drive_log=build/run-build-$arch-drive.log
-cmake --build --preset "$arch" -j "$(nproc)" --target drive >"$drive_log" 2>&1 &
+cmake --build --preset "$arch" -j "$jobs" --target drive >"$drive_log" 2>&1 &
 drive_build=$!
 exe=${RUN_PROGRAM_EXE:-$PWD/build/$arch/$program/$program.exe}
 export WINE_SESSION_ARCH=$arch

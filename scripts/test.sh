@@ -206,14 +206,15 @@ e2e_tests() {
 }
 
 # The host's end-to-end programs first, which the end-to-end entries run, at the Windows builds'
-# priority and with as many jobs as each of them; then the rest of the host tree and its entries
-# two at a time: its bats files one after another ended the run after the Windows pool had, and
-# one per CPU took twice the CPU time of two at a time, beside the pool.
+# priority and with as many jobs as each of them; then, at a lower priority, the rest of the host
+# tree, with as many again, and its entries three at a time: its bats files one after another
+# ended the run after the Windows pool had, and one per CPU took twice the CPU time of two at a
+# time, beside the pool.
 (
     stage build-e2e build host $(((cpus + 1) / 2)) --target e2e_programs &&
         { renice -n 10 -p "$BASHPID" >/dev/null || true; } &&
-        stage build-host build host $(((cpus + 2) / 3)) &&
-        stage host-tests ctest --preset host -j 2 --timeout 600 --no-tests=error
+        stage build-host build host $(((cpus + 1) / 2)) &&
+        stage host-tests ctest --preset host -j 3 --timeout 600 --no-tests=error
 ) &
 stage_processes[build-e2e/build-host/host-tests]=$!
 stage build-win64 build win64 $(((cpus + 1) / 2)) &

@@ -10,17 +10,26 @@
 bats_require_minimum_version 1.5.0
 load ../harness/assertions
 
-setup() {
-    source "$BATS_TEST_DIRNAME/../../harness/wine_session.sh"
+# One Xvfb display for the file's cases, which never leave a window on it. It ends with the shell
+# that runs them, however that ends; with its abstract socket alone, as a session's, it leaves no
+# socket or lock file behind.
+setup_file() {
+    source "$BATS_TEST_DIRNAME/../../harness/wait.sh"
+    setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp \
+        -nolisten unix -nolock -noreset 3>"$BATS_FILE_TMPDIR/display" </dev/null >/dev/null 2>&1 &
+    export drive_xvfb_pid=$!
+    wait_until 60 "Xvfb's display number" test -s "$BATS_FILE_TMPDIR/display"
+    drive_display=":$(tr -d '\n' <"$BATS_FILE_TMPDIR/display")"
+    export drive_display
 }
 
-teardown() {
-    wine_session_stop
+teardown_file() {
+    kill "$drive_xvfb_pid"
 }
 
-# a_display: an Xvfb display of the test's own, as DISPLAY; teardown ends it.
+# a_display: the file's display, as DISPLAY.
 a_display() {
-    wine_session_display -screen 0 320x240x24
+    export DISPLAY=$drive_display
 }
 
 # a_loader NAME LINE...: a stand-in for Wine's loader, a shell script of those lines, started
