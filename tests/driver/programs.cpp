@@ -82,16 +82,16 @@ pid_t NewestProcessNamed(const std::string& name) {
         if (pid <= 0 || pid == getpid()) {
             continue;
         }
-        std::ifstream cmdline("/proc/" + std::string(entry->d_name) + "/cmdline");
-        std::string words((std::istreambuf_iterator<char>(cmdline)), {});
-        if (words.find(name) == std::string::npos) {
+        if (ProcessFile(pid, "cmdline").find(name) == std::string::npos) {
             continue;
         }
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
+        const std::string line = ProcessFile(pid, "stat");
+        const std::size_t command = line.rfind(')');
+        if (command == std::string::npos || command + 2 > line.size()) {
+            continue;
+        }
         // The start time is the 22nd field, the 20th after the command's name in parentheses.
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::istringstream fields(line.substr(command + 2));
         std::string field;
         for (int i = 0; i < 20 && fields >> field; ++i) {
         }
@@ -322,6 +322,21 @@ std::string LastLines(const std::string& path, int count, const std::string& pre
     for (const std::string& each : lines) {
         text += each;
     }
+    return text;
+}
+
+std::string ProcessFile(pid_t pid, const std::string& name) {
+    const int fd =
+        open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return "";
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
     return text;
 }
 

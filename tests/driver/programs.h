@@ -80,6 +80,11 @@ bool WaitsForInput(Launched* launched, std::string* said);
 // The last lines of what the launcher, its program and Wine wrote, each behind PREFIX.
 std::string LastLines(const std::string& path, int count, const std::string& prefix);
 
+// What /proc/PID/NAME holds; empty when it cannot be read, as for a process that has just ended.
+// Read without the streams of the C++ library, whose buffer throws on the error that such a read
+// gives (ESRCH).
+std::string ProcessFile(pid_t pid, const std::string& name);
+
 // The file's Windows path, on drive Z:, which is the host's root.
 std::string WindowsPath(const std::string& path);
 

@@ -54,9 +54,8 @@ class ProgramsTest : public testing::Test {
     bool LoaderRuns(const std::string& name) {
         const std::string path = folder + "/" + name;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::ifstream cmdline(entry.path() / "cmdline");
-            const std::string words((std::istreambuf_iterator<char>(cmdline)), {});
-            if (words.find(path) != std::string::npos) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+            if (pid > 0 && ProcessFile(pid, "cmdline").find(path) != std::string::npos) {
                 return true;
             }
         }

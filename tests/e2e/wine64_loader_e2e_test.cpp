@@ -42,8 +42,7 @@ testing::AssertionResult All(std::initializer_list<testing::AssertionResult> con
 
 // The whole of a file of /proc; empty when it cannot be read, as for a process that has ended.
 std::string ProcFile(int pid, const char* name) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/" + name);
-    return {std::istreambuf_iterator<char>(file), {}};
+    return driver::ProcessFile(pid, name);
 }
 
 // The pids of the processes that run with the session's prefix, those whose environment holds

@@ -66,14 +66,17 @@ said_last() {
 }
 
 @test "mkdir -p side by side makes the folders, however the calls meet, and says a real failure" {
-    local round call
-    # Six calls at once, each making the same folders on the way to a folder of its own.
+    local round call calls pid
+    # Six calls at once, each making the same folders on the way to a folder of its own; each
+    # call's own status is waited for by its pid, which bash keeps however soon the call ends.
     for ((round = 1; round <= 30; round++)); do
+        calls=()
         for call in 1 2 3 4 5 6; do
             mkdir -p "$BATS_TEST_TMPDIR/$round/a/b/c/$call" &
+            calls+=($!)
         done
-        for call in 1 2 3 4 5 6; do
-            wait -n
+        for pid in "${calls[@]}"; do
+            wait "$pid"
         done
         run ls "$BATS_TEST_TMPDIR/$round/a/b/c"
         assert_output $'1\n2\n3\n4\n5\n6'
