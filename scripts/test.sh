@@ -157,15 +157,19 @@ cpu_resources() {
     } >"$1"
 }
 
-# pool_of FOLDER: FOLDER, made, as a ctest test folder of both Windows trees' entries, with the
-# run's CPUs as its resources.
-pool_of() {
-    mkdir -p "$1"
-    cpu_resources "$1/cpus.json"
+# pool_ctest FOLDER OPTION...: one ctest with those options over both Windows trees' entries,
+# from FOLDER, made as its test folder, with the run's CPUs as its resources (cpu_resources).
+pool_ctest() {
+    local pool=$1
+    shift
+    mkdir -p "$pool"
+    cpu_resources "$pool/cpus.json"
     {
         echo "# Both Windows trees' entries, the release test among win64's, for one ctest run."
         echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
-    } >"$1/CTestTestfile.cmake"
+    } >"$pool/CTestTestfile.cmake"
+    ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 --no-tests=error --output-on-failure \
+        --resource-spec-file "$pool/cpus.json" "$@"
 }
 
 # The Windows-side tests of both architectures, in one pool of ctest jobs: one ctest over both
@@ -174,8 +178,7 @@ pool_of() {
 # are built (e2e_tests), so that the longest Windows entries need not wait for the host's build.
 windows_tests() {
     after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
-    local pool=$PWD/build/windows arch status=0
-    pool_of "$pool"
+    local arch status=0
     for arch in win32 win64; do
         shared_session_start "$arch" "$logs" "$logs/session-$arch.log" "${arch_cpu[$arch]}"
     done
@@ -185,9 +188,7 @@ windows_tests() {
         shared_session_up "$arch" "$logs" 600 || status=1
     done
     if [ "$status" = 0 ]; then
-        WINE_SESSION_SHARED=$logs ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 \
-            --resource-spec-file "$pool/cpus.json" --no-tests=error --output-on-failure \
-            -LE host_programs || status=$?
+        WINE_SESSION_SHARED=$logs pool_ctest "$PWD/build/windows" -LE host_programs || status=$?
     fi
     for arch in win32 win64; do
         shared_session_stop "$arch" "$logs" 120 || status=1
@@ -198,11 +199,8 @@ windows_tests() {
 # The end-to-end and release tests of both architectures, once the host tree's programs that they
 # run are built, beside the Windows pool, in sessions of their own.
 e2e_tests() {
-    after build-win32 build-win64 build-e2e prefix-win32 prefix-win64 || return 1
-    local pool=$PWD/build/windows-e2e
-    pool_of "$pool"
-    ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 --resource-spec-file "$pool/cpus.json" \
-        --no-tests=error --output-on-failure -L host_programs
+    after build-win32 build-win64 build-e2e prefix-win32 prefix-win64 &&
+        pool_ctest "$PWD/build/windows-e2e" -L host_programs
 }
 
 # The host's end-to-end programs first, which the end-to-end entries run, at the Windows builds'
