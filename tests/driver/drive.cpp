@@ -28,6 +28,7 @@
 #include "png_file.h"
 #include "programs.h"
 #include "wait.h"
+#include "window_waits.h"
 #include "x_display.h"
 
 #include <algorithm>
@@ -409,19 +410,11 @@ bool Shown(Window window) {
 
 int FindWindow(const Words& words) {
     const std::string& title = words.operands[0];
-    Window found = 0;
     bool ended = false;
     std::string why;
-    driver::WaitUntil(
-        words.limit, WhatOr(words, "a window titled \"" + title + "\""),
-        [&](std::string* said) {
-            const std::vector<Window> shown = driver::ShownWindows(X(), title, 0);
-            found = shown.empty() ? 0 : shown.front();
-            ended = found == 0 && words.whilePid != 0 && kill(words.whilePid, 0) != 0;
-            *said = "none yet: no window titled \"" + title + "\" is shown";
-            return found != 0 || ended;
-        },
-        &why);
+    const Window found = driver::WaitForWindow(
+        X(), title, words.limit, WhatOr(words, "a window titled \"" + title + "\""),
+        [&] { return ended = words.whilePid != 0 && kill(words.whilePid, 0) != 0; }, &why);
     if (ended) {
         return Fail("no window titled \"" + title + "\": the process " +
                     std::to_string(words.whilePid) + " has ended");
@@ -452,21 +445,9 @@ int NewWindow(const Words& words) {
             before.push_back(window);
         }
     }
-    Window found = 0;
     std::string why;
-    driver::WaitUntil(
-        words.limit, WhatOr(words, "a new window"),
-        [&](std::string* said) {
-            for (const Window window : driver::AllShownWindows(X())) {
-                if (std::find(before.begin(), before.end(), window) == before.end()) {
-                    found = window;
-                    return true;
-                }
-            }
-            *said = "none yet: no window is shown that was not before";
-            return false;
-        },
-        &why);
+    const Window found =
+        driver::WaitForNewWindow(X(), before, words.limit, WhatOr(words, "a new window"), &why);
     if (found == 0) {
         return Fail(why);
     }
@@ -558,22 +539,8 @@ int Shot(const Words& words, Window window) {
 
 // Waits until two pictures in a row, at the wait's pace, are the same.
 int Settled(const Words& words, Window window, const std::string& when) {
-    std::optional<Picture> last;
     std::string why;
-    return driver::WaitUntil(
-               words.limit, "a still picture " + when,
-               [&](std::string* said) {
-                   std::optional<Picture> now = driver::Grab(X(), window, said);
-                   if (!now) {
-                       return false;
-                   }
-                   const bool still = last && driver::DifferingPixels(*last, *now) == 0;
-                   *said = last ? "the picture changed since the last look"
-                                : "no earlier picture of the window to compare with yet";
-                   last = std::move(now);
-                   return still;
-               },
-               &why)
+    return driver::WaitForStillPicture(X(), window, words.limit, "a still picture " + when, &why)
                ? 0
                : Fail(why);
 }
@@ -591,18 +558,8 @@ int DrawnAfter(const Words& words, Window window) {
     if (Press(keys) != 0) {
         return 1;
     }
-    if (!driver::WaitUntil(
-            words.limit, WhatOr(words, "a new picture after \"" + keys + "\""),
-            [&](std::string* said) {
-                const std::optional<Picture> now = driver::Grab(X(), window, said);
-                if (!now) {
-                    return false;
-                }
-                *said =
-                    "the window " + std::to_string(window) + " still shows the picture from before";
-                return driver::DifferingPixels(*before, *now) != 0;
-            },
-            &why)) {
+    if (!driver::WaitForNewPicture(X(), window, *before, words.limit,
+                                   WhatOr(words, "a new picture after \"" + keys + "\""), &why)) {
         return Fail(why);
     }
     return Settled(words, window, "after \"" + keys + "\"");

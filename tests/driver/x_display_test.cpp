@@ -8,6 +8,7 @@
 
 #include "test_display.h"
 #include "wait.h"
+#include "window_waits.h"
 #include "x_display.h"
 
 #include <X11/Xutil.h>
@@ -188,6 +189,34 @@ TEST_F(XDisplayTest, MeasuresMovesAndResizesAWindowAndReadsItsProperties) {
     EXPECT_EQ(WindowPid(session, window), 0) << "a window that is gone";
     EXPECT_FALSE(Resize(session, window, 70, 50, &why)) << "a window that is gone";
     EXPECT_NE(why.find("it is gone"), std::string::npos) << why;
+}
+
+TEST_F(XDisplayTest, WaitsForAWindowAndItsPictureAndSaysWhatDidNotCome) {
+    std::string why;
+    EXPECT_EQ(WaitForWindow(session, kTitle, kLong, "the window", nullptr, &why), window) << why;
+    EXPECT_EQ(WaitForWindow(session, "No Such Title", kShort, "a window titled \"No Such Title\"",
+                            nullptr, &why),
+              0u);
+    EXPECT_EQ(why, "timeout: a window titled \"No Such Title\" did not happen within 0.3 s\n"
+                   "    none yet: no window titled \"No Such Title\" is shown");
+    EXPECT_EQ(WaitForWindow(
+                  session, "No Such Title", kLong, "a window", [] { return true; }, &why),
+              0u)
+        << "a wait that gives up at once";
+    EXPECT_EQ(WaitForNewWindow(session, AllShownWindows(session), kShort, "a new window", &why),
+              0u);
+    EXPECT_EQ(why, "timeout: a new window did not happen within 0.3 s\n"
+                   "    none yet: no window is shown that was not before");
+
+    EXPECT_TRUE(WaitForStillPicture(session, window, kLong, "a still picture", &why)) << why;
+    const std::optional<Picture> before = Grab(session, window, &why);
+    ASSERT_TRUE(before.has_value()) << why;
+    EXPECT_FALSE(WaitForNewPicture(session, window, *before, kShort, "a new picture", &why));
+    EXPECT_NE(why.find("still shows the picture from before"), std::string::npos) << why;
+    XSetWindowBackground(client, window, 0x0000ff);
+    XClearWindow(client, window);
+    XSync(client, False);
+    EXPECT_TRUE(WaitForNewPicture(session, window, *before, kLong, "a new picture", &why)) << why;
 }
 
 TEST_F(XDisplayTest, ClicksOnTheScreenOnWhateverWindowIsThere) {

@@ -2,6 +2,7 @@
 #include "end_to_end.h"
 
 #include "png_file.h"
+#include "window_waits.h"
 #include "wait.h"
 
 #include <algorithm>
@@ -132,35 +133,12 @@ testing::AssertionResult CloseBox(Window window) {
 }
 
 Window NewWindow(const std::vector<Window>& before, std::string* why) {
-    Window found = 0;
-    driver::WaitUntil(
-        kWaitLimit, "a new window",
-        [&](std::string* said) {
-            for (const Window window : driver::AllShownWindows(session.x)) {
-                if (std::find(before.begin(), before.end(), window) == before.end()) {
-                    found = window;
-                    return true;
-                }
-            }
-            *said = "none yet: no window is shown that was not before";
-            return false;
-        },
-        why);
-    return found;
+    return driver::WaitForNewWindow(session.x, before, kWaitLimit, "a new window", why);
 }
 
 Window FindWindow(const std::string& title, std::string* why) {
-    Window found = 0;
-    driver::WaitUntil(
-        kWaitLimit, "a window titled \"" + title + "\"",
-        [&](std::string* said) {
-            const std::vector<Window> shown = driver::ShownWindows(session.x, title, 0);
-            found = shown.empty() ? 0 : shown.front();
-            *said = "none yet: no window titled \"" + title + "\" is shown";
-            return found != 0;
-        },
-        why);
-    return found;
+    return driver::WaitForWindow(session.x, title, kWaitLimit, "a window titled \"" + title + "\"",
+                                 nullptr, why);
 }
 
 testing::AssertionResult NoWindow(const std::string& title) {
@@ -234,38 +212,19 @@ testing::AssertionResult DrawnAfter(Window window, const std::string& what,
     if (testing::AssertionResult given = input(); !given) {
         return given;
     }
-    if (testing::AssertionResult changed =
-            WaitFor("a new picture after \"" + what + "\"",
-                    [&](std::string* said) {
-                        const Shot now = TakeShot(window, "now");
-                        if (!now.taken) {
-                            *said = now.why;
-                            return false;
-                        }
-                        *said = "the window " + std::to_string(window) +
-                                " still shows the picture from before";
-                        return driver::DifferingPixels(before.picture, now.picture) != 0;
-                    });
-        !changed) {
-        return changed << "\n    " << Keep(before);
+    std::string why;
+    if (!driver::WaitForNewPicture(session.x, window, before.picture, kWaitLimit,
+                                   "a new picture after \"" + what + "\"", &why)) {
+        return Result(false, why) << "\n    " << Keep(before);
     }
     return Settled(window, "after \"" + what + "\"");
 }
 
 testing::AssertionResult Settled(Window window, const std::string& when) {
-    Shot last;
-    return WaitFor("a still picture " + when, [&](std::string* said) {
-        Shot now = TakeShot(window, "still");
-        if (!now.taken) {
-            *said = now.why;
-            return false;
-        }
-        const bool still = last.taken && driver::DifferingPixels(last.picture, now.picture) == 0;
-        *said = last.taken ? "the picture changed since the last look"
-                           : "no earlier picture of the window to compare with yet";
-        last = std::move(now);
-        return still;
-    });
+    std::string why;
+    return Result(
+        driver::WaitForStillPicture(session.x, window, kWaitLimit, "a still picture " + when, &why),
+        why);
 }
 
 std::string Probe(const std::string& request, std::string* why) {
