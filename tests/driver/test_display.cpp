@@ -17,25 +17,8 @@ std::string displayName;
 class TestDisplay : public testing::Environment {
   public:
     void SetUp() override {
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
-                   "-nolisten", "tcp", "-nolisten", "unix", "-nolock", "-noreset",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        char number[16] = {};
-        const ssize_t got = read(pipeFds[0], number, sizeof number - 1);
-        close(pipeFds[0]);
-        ASSERT_GT(got, 0) << "Xvfb gave no display number";
-        displayName = ":" + std::string(number, static_cast<std::size_t>(got - 1));
+        server = StartXvfb({"-screen", "0", "320x240x24", "-noreset"}, &displayName);
+        ASSERT_GT(server, 0) << "Xvfb gave no display number";
     }
 
     void TearDown() override {
@@ -52,6 +35,42 @@ class TestDisplay : public testing::Environment {
 const testing::Environment* const kTestDisplay = testing::AddGlobalTestEnvironment(new TestDisplay);
 
 } // namespace
+
+pid_t StartXvfb(std::vector<const char*> options, std::string* name) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return -1;
+    }
+    const pid_t server = fork();
+    if (server == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(pipeFds[0]);
+        const std::string fd = std::to_string(pipeFds[1]);
+        std::vector<const char*> words = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten",
+                                          "tcp",  "-nolisten",  "unix",     "-nolock"};
+        words.insert(words.end(), options.begin(), options.end());
+        words.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(words.data()));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    // Xvfb writes the number and its newline in two writes: a read can end between them.
+    std::string number;
+    char c = 0;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(pipeFds[0]);
+    if (server < 0 || c != '\n' || number.empty()) {
+        if (server > 0) {
+            kill(server, SIGKILL);
+            waitpid(server, nullptr, 0);
+        }
+        return -1;
+    }
+    *name = ":" + number;
+    return server;
+}
 
 const std::string& TestDisplayName() {
     return displayName;

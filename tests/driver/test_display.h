@@ -7,8 +7,14 @@
 
 #include <X11/Xlib.h>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace driver {
+
+// An Xvfb of the number it picks, on its abstract socket alone, with OPTIONS besides, killed when
+// this process ends; its pid, and its name (":N") in NAME, once it takes connections, or -1.
+pid_t StartXvfb(std::vector<const char*> options, std::string* name);
 
 // The display's name (":N"), once the environment below has started it.
 const std::string& TestDisplayName();

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
-#include <sys/prctl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,28 +232,14 @@ TEST_F(XDisplayTest, ClicksOnTheScreenOnWhateverWindowIsThere) {
 
 // In a process of its own, with a display of its own that goes away under it.
 void LookAtADisplayThatGoes() {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        std::exit(3);
-    }
-    const pid_t server = fork();
-    if (server == 0) {
-        // Ended with this process however it ends.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        close(pipeFds[0]);
-        const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-nolisten", "unix",
-               "-nolock", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    char number[16] = {};
-    if (read(pipeFds[0], number, sizeof number - 1) <= 1) {
+    std::string name;
+    const pid_t server = StartXvfb({}, &name);
+    if (server < 0) {
         std::exit(3);
     }
     XSession session;
     std::string why;
-    if (!Connect(&session, (":" + std::string(number, std::strlen(number) - 1)).c_str(), &why)) {
+    if (!Connect(&session, name.c_str(), &why)) {
         std::exit(3);
     }
     kill(server, SIGKILL);
@@ -265,6 +253,48 @@ TEST(XDisplayDeathTest, ADisplayThatIsGoneEndsTheTestSayingSo) {
     EXPECT_EXIT(LookAtADisplayThatGoes(), testing::ExitedWithCode(1),
                 "driver: the X display :[0-9]+ is gone");
 }
+
+// The test display's start on a stand-in Xvfb: the number is taken whole, though Xvfb writes it
+// and its newline apart, and a server that ends before its newline gives none.
+struct XvfbStart {
+    const char* name;
+    const char* lines;
+    const char* display; // "" for no display
+};
+
+class StartXvfbTest : public testing::TestWithParam<XvfbStart> {};
+
+TEST_P(StartXvfbTest, TakesTheWholeNumberOrNone) {
+    const std::string folder = testing::TempDir() + "xvfb-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string script = folder + "/Xvfb";
+    std::FILE* file = std::fopen(script.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "#!/bin/sh\nout=/proc/self/fd/$2\n%s\n", GetParam().lines);
+    std::fclose(file);
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (folder + ":" + path).c_str(), 1);
+    std::string name;
+    const pid_t server = StartXvfb({}, &name);
+    setenv("PATH", path.c_str(), 1);
+    if (GetParam().display[0] == '\0') {
+        EXPECT_EQ(server, -1) << "a server that gave no whole number is no display";
+    } else {
+        ASSERT_GT(server, 0) << "the stand-in wrote its number";
+        EXPECT_EQ(name, GetParam().display);
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, StartXvfbTest,
+    testing::Values(XvfbStart{"apart", "printf 21 >$out; sleep 0.2; echo >$out; exec sleep 30",
+                              ":21"},
+                    XvfbStart{"ending_first", "printf 21 >$out", ""}),
+    [](const testing::TestParamInfo<XvfbStart>& info) { return std::string(info.param.name); });
 
 TEST(XDisplay, ADisplayThatIsNotThereSaysSo) {
     XSession session;
