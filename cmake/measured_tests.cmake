@@ -36,7 +36,8 @@ function(add_machine_program name)
     add_custom_target(${name} ALL DEPENDS ${arg_OUTPUT})
 endfunction()
 
-# add_measured_test(NAME COMMAND command...): the ctest entry NAME, whose command runs through
+# add_measured_test(NAME COMMAND command...): the ctest entry NAME, after the tree's build
+# (require_fixtures, cmake/test_fixtures.cmake), whose command runs through
 # harness/entry_cpu.cpp: the entry's output then closes with the CPU time its processes took,
 # which the test run's table of its costliest entries reads (harness/test_run.sh). Every entry
 # is registered so, but the host's GoogleTest cases, a few tenths of a second each. The helper
@@ -44,6 +45,9 @@ endfunction()
 set(ENTRY_CPU ${CMAKE_BINARY_DIR}/harness/entry_cpu)
 add_machine_program(entry_cpu OUTPUT ${ENTRY_CPU}
                     SOURCES ${PROJECT_SOURCE_DIR}/harness/entry_cpu.cpp)
+# What keeps a shared session no longer than the ctest that started it (harness/shared_session.sh).
+set(LIFELINE ${CMAKE_BINARY_DIR}/harness/lifeline)
+add_machine_program(lifeline OUTPUT ${LIFELINE} SOURCES ${PROJECT_SOURCE_DIR}/harness/lifeline.cpp)
 
 function(add_measured_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "COMMAND")
@@ -51,4 +55,5 @@ function(add_measured_test name)
         message(FATAL_ERROR "add_measured_test: add_measured_test(NAME COMMAND command...)")
     endif()
     add_test(NAME ${name} COMMAND ${ENTRY_CPU} ${arg_COMMAND})
+    require_fixtures(${name})
 endfunction()

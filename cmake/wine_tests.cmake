@@ -10,6 +10,36 @@
 # qemu-user. The entries use the targets launcher (tests/e2e) and wine_test_support
 # (tests/win32).
 
+set(HOST_TREE ${PROJECT_SOURCE_DIR}/build/host CACHE PATH
+    "The host tree, whose end-to-end programs the Windows entries run")
+
+# The Windows tree's fixtures (cmake/test_fixtures.cmake): the host tree's end-to-end programs,
+# built first there; the prefixes' first boot, once per machine, and a no-op after (under its
+# lock, harness/wine_session.sh); and the shared session, on the CPU that the configure kept for
+# it, started once the tree is built and its prefix booted, and stopped after its last entry.
+if(HOST_TREE STREQUAL "${PROJECT_SOURCE_DIR}/build/host")
+    set(e2e_build ${build_tree} host ${build_jobs} --target e2e_programs)
+else()
+    set(e2e_build ${CMAKE_COMMAND} --build ${HOST_TREE} -j ${build_jobs} --target e2e_programs)
+endif()
+add_fixture(${WINDOWS_ARCH}.e2e_programs SETUP ${WINDOWS_ARCH}_e2e_programs COMMAND ${e2e_build})
+set_tests_properties(${WINDOWS_ARCH}.e2e_programs PROPERTIES RESOURCE_LOCK host_tree
+                     TIMEOUT 3600)
+set(session_cpu ${session_cpu_${WINDOWS_ARCH}})
+add_fixture(${WINDOWS_ARCH}.prefix SETUP ${WINDOWS_ARCH}_prefix
+            COMMAND taskset -c ${session_cpu} bash -c
+                    "source '${PROJECT_SOURCE_DIR}/harness/wine_session.sh' && wine_session_prepare")
+set(SHARED_SESSION ${CMAKE_BINARY_DIR}/Testing/shared_session)
+set(shared_session bash ${PROJECT_SOURCE_DIR}/harness/shared_session.sh)
+add_fixture(${WINDOWS_ARCH}.shared_session SETUP ${WINDOWS_ARCH}_shared_session
+            REQUIRES ${WINDOWS_ARCH}_build ${WINDOWS_ARCH}_prefix
+            COMMAND ${shared_session} start ${WINDOWS_ARCH} ${SHARED_SESSION} ${session_cpu})
+add_fixture(${WINDOWS_ARCH}.shared_session_stop CLEANUP ${WINDOWS_ARCH}_shared_session
+            COMMAND ${shared_session} stop ${WINDOWS_ARCH} ${SHARED_SESSION})
+set_tests_properties(${WINDOWS_ARCH}.prefix ${WINDOWS_ARCH}.shared_session
+                     ${WINDOWS_ARCH}.shared_session_stop PROPERTIES
+                     ENVIRONMENT "WINE_SESSION_ARCH=${WINDOWS_ARCH};LIFELINE=${LIFELINE}")
+
 # refuse_unparsed(FUNCTION): stops the configure when the caller of FUNCTION passed a word that
 # its cmake_parse_arguments (prefix arg) did not take.
 macro(refuse_unparsed function)
@@ -47,7 +77,11 @@ function(add_wine_test name)
     set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
                          ENVIRONMENT "WINE_SESSION_ARCH=${WINDOWS_ARCH};E2E_LAUNCHER=$<TARGET_FILE:launcher>;E2E_PICTURES=${CMAKE_BINARY_DIR}/Testing/pictures/${WINDOWS_ARCH}.${name}"
                          COST ${arg_COST})
+    require_fixtures(${WINDOWS_ARCH}.${name} ${WINDOWS_ARCH}_prefix)
     if("--shared" IN_LIST arg_SESSION)
+        require_fixtures(${WINDOWS_ARCH}.${name} ${WINDOWS_ARCH}_shared_session)
+        set_property(TEST ${WINDOWS_ARCH}.${name} APPEND PROPERTY ENVIRONMENT
+                     WINE_SESSION_SHARED=${SHARED_SESSION})
         set_tests_properties(${WINDOWS_ARCH}.${name} PROPERTIES
                              RESOURCE_LOCK ${WINDOWS_ARCH}_shared_session)
     else()

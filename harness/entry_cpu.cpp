@@ -15,6 +15,9 @@
 // A descendant still running a minute after the command ended (ENTRY_CPU_OUTLIVING_SECONDS) would
 // outlive the entry: it is killed, named and counted; a process that it then hands over is
 // killed too.
+// Nor does any outlive ctest: this process gets SIGTERM when ctest ends, killed or not (its parent
+// death signal), and on that signal, SIGINT (Ctrl-C reaches the whole process group) or SIGHUP it
+// kills every descendant, each as it is handed over, and ends as killed by that signal would.
 // The CPU: an entry that runs a Wine session of its own asks ctest for one (RESOURCE_GROUPS
 // "cpus:1"), and gets it when the run gives ctest the machine's CPUs to share out (cpu_resources
 // in scripts/test.sh), as CTEST_RESOURCE_GROUP_0_CPUS="id:N,slots:1". A Wine program, its
@@ -87,8 +90,8 @@ bool ReapEnded(pid_t command, int* status, bool* commandEnded) {
     }
 }
 
-// Kills the children that run now, found in /proc by their parent, and says which they were.
-void KillOutliving(int seconds) {
+// The children that run now, found in /proc by their parent, killed; their names, " PID (name)".
+std::string KillChildren() {
     const pid_t self = getpid();
     std::string killed;
     DIR* proc = opendir("/proc");
@@ -121,8 +124,20 @@ void KillOutliving(int seconds) {
     if (proc != nullptr) {
         closedir(proc);
     }
-    std::printf("entry_cpu: still running %d s after the command ended, killed:%s\n", seconds,
-                killed.c_str());
+    return killed;
+}
+
+// Kills every descendant: the children, then those that their ends hand over, until none is
+// left.
+void KillAll(const sigset_t& childSignal) {
+    while (!KillChildren().empty()) {
+        const timespec pause = {0, 10000000};
+        for (int status = 0; waitpid(-1, &status, WNOHANG) > 0;) {
+        }
+        sigtimedwait(&childSignal, nullptr, &pause);
+    }
+    for (int status = 0; waitpid(-1, &status, 0) > 0;) {
+    }
 }
 
 } // namespace
@@ -153,14 +168,23 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 1;
     }
-    // SIGCHLD is taken by sigwaitinfo and sigtimedwait alone, and unblocked again in the
-    // command; its default action, which a caller may have set to ignore, so that children are
-    // still there to reap.
+    // SIGCHLD and the ending signals are taken by sigwaitinfo and sigtimedwait alone, and
+    // unblocked again in the command; SIGCHLD's default action, which a caller may have set to
+    // ignore, so that children are still there to reap.
     signal(SIGCHLD, SIG_DFL);
     sigset_t childSignal;
     sigemptyset(&childSignal);
     sigaddset(&childSignal, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &childSignal, nullptr);
+    sigset_t awaited = childSignal;
+    for (const int ending : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&awaited, ending);
+    }
+    sigprocmask(SIG_BLOCK, &awaited, nullptr);
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) {
+        std::fprintf(stderr, "entry_cpu: ctest ended before its entry began\n");
+        return 1;
+    }
     std::fflush(stdout);
     const pid_t command = fork();
     if (command < 0) {
@@ -168,7 +192,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (command == 0) {
-        sigprocmask(SIG_UNBLOCK, &childSignal, nullptr);
+        sigprocmask(SIG_UNBLOCK, &awaited, nullptr);
         execvp(argv[1], argv + 1);
         std::fprintf(stderr, "entry_cpu: cannot run %s: %s\n", argv[1], std::strerror(errno));
         _exit(127);
@@ -177,7 +201,13 @@ int main(int argc, char** argv) {
     int status = 0;
     bool commandEnded = false;
     while (ReapEnded(command, &status, &commandEnded) && !commandEnded) {
-        sigwaitinfo(&childSignal, nullptr);
+        const int signal = sigwaitinfo(&awaited, nullptr);
+        if (signal > 0 && signal != SIGCHLD) {
+            KillAll(childSignal);
+            std::printf("entry_cpu: ended by signal %d; every process of the entry killed\n",
+                        signal);
+            return 128 + signal;
+        }
     }
     // Then what it handed over, within the limit: a wait for each SIGCHLD, which stays pending
     // while it is blocked, so that none is missed between a reap and the wait.
@@ -190,11 +220,16 @@ int main(int argc, char** argv) {
         timespec now = {};
         clock_gettime(CLOCK_MONOTONIC, &now);
         if (!killed && now.tv_sec >= deadline.tv_sec) {
-            KillOutliving(outliving);
+            std::printf("entry_cpu: still running %d s after the command ended, killed:%s\n",
+                        outliving, KillChildren().c_str());
             killed = true;
         }
         const timespec left = {killed ? 1 : deadline.tv_sec - now.tv_sec, 0};
-        sigtimedwait(&childSignal, nullptr, &left);
+        const int signal = sigtimedwait(&awaited, nullptr, &left);
+        if (signal > 0 && signal != SIGCHLD) {
+            KillAll(childSignal);
+            killed = true;
+        }
     }
 
     rusage children = {};

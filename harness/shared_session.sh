@@ -1,43 +1,46 @@
-# shellcheck shell=bash
-# The shared Wine session of an architecture: the one that a run keeps for the GoogleTest
-# programs, which take turns in it and look only at windows they made. Its protocol, server and
-# client, is all here; sourced by scripts/test.sh, bench/shared_session_load.sh and
-# harness/with_wine.sh. A session lives in a FOLDER, which the programs' runs are given as
-# WINE_SESSION_SHARED: FOLDER/ARCH.env is the variables that reach the session (DISPLAY and
-# WINEPREFIX, for `source`) once it is up, or empty when it did not start; FOLDER/ARCH.stop is
-# the pipe through which one line stops it.
-#   shared_session_serve ARCH ENV LOG STOP [CPU]
-#       the server: a session of ARCH on an Xvfb display of its own over a fresh prefix, its
-#       output in LOG, on the one CPU when CPU is given (its every process, and every entry that
-#       joins it: they take turns, and hand the session's server and display their work without
-#       waking another CPU); writes ENV once it is up, or an empty ENV when it did not start (nor
-#       moved to CPU); keeps it until a line comes through the pipe STOP, then closes LOG with
-#       the CPU time that the session's own processes had taken ("shared_session: ...": its
-#       wineserver, services, desktop and display; its entries' programs are theirs) and stops
-#       it. For a subshell of its own: it loads the session library and exports the
-#       architecture.
-#   shared_session_start ARCH FOLDER LOG [CPU]
-#       the client's start: the server of ARCH's session in FOLDER in the background, its
-#       output in LOG, on CPU when given; any env file and stop pipe of an earlier session there
-#       are replaced.
-#       Sets shared_session_servers[FOLDER/ARCH] (the server's pid) and
-#       shared_session_logs[FOLDER/ARCH], which the two below read.
-#   shared_session_up ARCH FOLDER LIMIT
-#       waits up to LIMIT seconds until that session is up; fails, saying so on standard error
-#       with its log, when it did not start, when its server ended first, or when LIMIT passed.
-#   shared_session_stop ARCH FOLDER LIMIT
-#       writes the stop line without waiting for a reader, for up to LIMIT seconds, and waits
-#       as long for the server to end; a server that does not read the line, or does not end,
-#       is ended, and one that had ended before it is said; either fails the call. Unsets that
-#       session's entries; a second stop does nothing.
-#   shared_session_join ARCH FOLDER
-#       whether FOLDER holds a session of ARCH that is up: then sources its env file, which
-#       sets and exports DISPLAY and WINEPREFIX in the caller (harness/with_wine.sh --shared),
-#       and moves the caller's shell, and so what it starts from then on, onto the session's CPU
-#       when it has one.
-
+#!/usr/bin/env bash
+# The shared Wine session of an architecture: the one that ctest keeps for the GoogleTest
+# programs, which take turns in it and look only at windows they made. ctest starts and stops it
+# as a fixture (cmake/wine_tests.cmake), by hand as in the test command; the entries join it
+# through harness/with_wine.sh --shared. A session lives in a FOLDER, which its entries are given
+# as WINE_SESSION_SHARED: FOLDER/ARCH.env is the variables that reach the session once it is up
+# (for `source`), or empty when it did not start; FOLDER/ARCH.stop is the pipe through which one
+# line stops it; FOLDER/ARCH.log its output.
+#   harness/shared_session.sh start ARCH FOLDER [CPU]   (shared_session_start ARCH FOLDER CPU LIMIT)
+#       the fixture's setup: the session's server in the background, on the one CPU when CPU is
+#       given (its every process, and every entry that joins it: they take turns, and hand the
+#       session's server and display their work without waking another CPU), in PID and mount
+#       namespaces of its own (harness/namespaces.sh) that live no longer than the process that
+#       ran this, ctest (harness/lifeline.cpp, named by LIFELINE): when ctest ends, killed or
+#       interrupted, the kernel ends every process of the session. Returns once the session is
+#       up, within 600 s (LIMIT); fails, with the session's log, when it did not start, when its
+#       server ended first, or at the limit, and then ends the server.
+#   harness/shared_session.sh stop ARCH FOLDER   (shared_session_stop ARCH FOLDER LIMIT)
+#       the fixture's cleanup: writes the stop line without waiting for a reader and waits for
+#       the server to end, 120 s each at most (LIMIT); a server that does not read the line or does not
+#       end is ended, and one that had ended before is said: either fails. Prints the line with
+#       the CPU time that the session's own processes took ("shared_session: ...": its
+#       wineserver, services, desktop and display; its entries' programs are theirs). A stop
+#       of a session that is not there does nothing.
+#   shared_session_join ARCH FOLDER COMMAND...   (sourced, by harness/with_wine.sh)
+#       when FOLDER holds a session of ARCH that is up, replaces the shell with COMMAND inside
+#       the session: its namespaces, its variables (DISPLAY, WINEPREFIX, TMPDIR) and its CPU;
+#       else returns 1.
+#   harness/shared_session.sh serve ARCH ENV LOG STOP [CPU]
+#       the server, inside the namespaces: the session on an Xvfb display of its own over a fresh
+#       prefix, its output in LOG; writes ENV once it is up, or an empty ENV when it did not
+#       start (nor moved to CPU); keeps it until a line comes through the pipe STOP, then closes
+#       LOG with the session's CPU time and stops it.
+# This file's folder as an absolute path, for the server's shell.
+case ${BASH_SOURCE[0]} in
+/*) shared_session_dir=${BASH_SOURCE[0]%/*} ;;
+*/*) shared_session_dir=$PWD/${BASH_SOURCE[0]%/*} ;;
+*) shared_session_dir=$PWD ;;
+esac
 # shellcheck source=harness/wait.sh
-source "${BASH_SOURCE[0]%/*}/wait.sh"
+source "$shared_session_dir/wait.sh"
+# shellcheck source=harness/closing_lines.sh
+source "$shared_session_dir/closing_lines.sh"
 declare -gA shared_session_servers=() shared_session_logs=()
 
 shared_session_serve() {
@@ -46,12 +49,14 @@ shared_session_serve() {
     # analysed anew in every script that sources this file (four CPU-seconds of the checks).
     # shellcheck source=/dev/null
     source "${BASH_SOURCE[0]%/*}/wine_session.sh"
-    if _shared_session_begin "${5:-}" >"$3" 2>&1; then
+    if _shared_session_begin "${5:-}" >>"$3" 2>&1; then
         # export lines, not declare -p: declare in a function, as the join sources it, would
         # make them the function's locals. The CPU is one of the join's own.
         {
-            printf 'export DISPLAY=%q WINEPREFIX=%q\n' "$DISPLAY" "$WINEPREFIX"
-            printf 'shared_session_cpu_id=%q\n' "${5:-}"
+            printf 'export DISPLAY=%q WINEPREFIX=%q TMPDIR=%q\n' "$DISPLAY" "$WINEPREFIX" \
+                "$TMPDIR"
+            printf 'shared_session_cpu_id=%q shared_session_holder=%q\n' "${5:-}" \
+                "$(<"${4%.stop}.holder")"
         } >"$2.new"
         mv "$2.new" "$2"
     else
@@ -86,15 +91,34 @@ _shared_session_cpu() {
 }
 
 shared_session_start() {
-    local key=$2/$1
-    rm -f "$key.env" "$key.stop"
+    local key=$2/$1 holder
+    [ -x "${LIFELINE:-}" ] || { echo "shared_session: no lifeline program (LIFELINE)" >&2; return 1; }
+    mkdir -p "$2" || return 1
+    rm -f "$key.env" "$key.stop" "$key.holder" "$key.server"
+    : >"$key.log"
     mkfifo "$key.stop" || return 1
-    (shared_session_serve "$1" "$key.env" "$3" "$key.stop" "${4:-}") &
+    # Its own temporary folder, unless the run inside whose namespaces it starts has one: Wine's
+    # server folder is made there, and the entries that join it must find the same one.
+    local tmp=${NAMESPACES_TMPDIR:-$key.tmp}
+    mkdir -p "$tmp" || return 1
+    # The shell that becomes the namespaces' holder (unshare) writes its pid, which the entries
+    # enter; its output is the session's log, so that nothing holds the entry's pipes.
+    TMPDIR=$tmp "$LIFELINE" "$PPID" bash -c 'echo "$$" >"$0.holder" && source "$1/namespaces.sh" &&
+        run_in_namespaces bash "$1/shared_session.sh" serve "${@:2}"' "$key" \
+        "$shared_session_dir" "$1" "$key.env" "$key.log" "$key.stop" "${3:-}" \
+        </dev/null >>"$key.log" 2>&1 &
+    echo "$!" >"$key.server"
     shared_session_servers[$key]=$!
-    shared_session_logs[$key]=$3
+    shared_session_logs[$key]=$key.log
+    if ! _shared_session_up "$1" "$2" "$4"; then
+        _shared_session_end "${shared_session_servers[$key]}" 10
+        return 1
+    fi
+    read -r holder <"$key.holder"
+    echo "shared_session: the shared $1 session is up (namespaces of process $holder)"
 }
 
-shared_session_up() {
+_shared_session_up() {
     local key=$2/$1
     if ! wait_until "$3" "the start of the shared $1 session" _shared_session_settled "$key"; then
         _shared_session_said "$key"
@@ -111,9 +135,11 @@ shared_session_up() {
 }
 
 shared_session_stop() {
-    local key=$2/$1 server status=0 ending=no
-    server=${shared_session_servers[$key]:-}
-    [ -n "$server" ] || return 0
+    local key=$2/$1 server status=0 ending=no line
+    [ -r "$key.server" ] || return 0
+    read -r server <"$key.server"
+    shared_session_servers[$key]=$server
+    shared_session_logs[$key]=$key.log
     # Set by the condition, which runs in this shell: whether the line went through.
     local _shared_session_written=no
     if ! wait_until "$3" "the shared $1 session reading its stop line" \
@@ -132,17 +158,30 @@ shared_session_stop() {
         _shared_session_end "$server" "$3"
         status=1
     fi
-    wait "$server" 2>/dev/null || true
+    last_line line "$key.log" '^shared_session: the shared '
+    [ -z "$line" ] || echo "$line"
+    [ $status = 0 ] || _shared_session_said "$key"
+    rm -rf "$key.env" "$key.stop" "$key.holder" "$key.server" "$key.tmp"
     unset "shared_session_servers[$key]" "shared_session_logs[$key]"
     return $status
 }
 
 shared_session_join() {
-    local env=$2/$1.env shared_session_cpu_id=
+    local env=$2/$1.env shared_session_cpu_id='' shared_session_holder='' enter=(--mount --pid)
     [ -s "$env" ] || return 1
+    shift 2
     # shellcheck disable=SC1090 # written by shared_session_serve
     source "$env"
     [ -z "$shared_session_cpu_id" ] || taskset -p -c "$shared_session_cpu_id" "$BASHPID" >/dev/null
+    # A user namespace of its own where it has one (a user who is not root); then the entry is
+    # root there, as the session's processes are.
+    [ "/proc/$shared_session_holder/ns/user" -ef /proc/self/ns/user ] || enter+=(--user)
+    # The namespaces' first process, the holder's one child: the holder itself is not in the PID
+    # namespace that it made. Entering a mount namespace starts at its root: the folder is kept.
+    local first=''
+    read -r first _ <"/proc/$shared_session_holder/task/$shared_session_holder/children" || true
+    [ -n "$first" ] || return 1
+    exec nsenter --target "$first" "${enter[@]}" --wd="$PWD" -- "$@"
 }
 
 # _shared_session_settled KEY: whether the session's env file is there, or its server ended
@@ -183,3 +222,15 @@ _shared_session_end() {
     wait_until "$2" "the end of the server $1 after SIGTERM" _shared_session_ended "$1" ||
         kill -KILL "$1" 2>/dev/null || true
 }
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    case "${1:-} $#" in
+    "start 3" | "start 4") shared_session_start "$2" "$3" "${4:-}" 600 ;;
+    "stop 3") shared_session_stop "$2" "$3" 120 ;;
+    serve\ *) shared_session_serve "${@:2}" ;;
+    *)
+        echo "usage: harness/shared_session.sh start|stop ARCH FOLDER [CPU]" >&2
+        exit 2
+        ;;
+    esac
+fi

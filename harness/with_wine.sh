@@ -6,8 +6,9 @@
 # take, and with it this script (2); with options, -- ends them. ctest starts every Windows
 # test this way, each with a fresh prefix and display, so that tests run side by side and none
 # sees another's windows. WINE_SESSION_ARCH chooses the architecture (win32 by default).
-#   --shared  the command runs in the session that the test run keeps for its architecture
-#             (WINE_SESSION_SHARED names the folder of its ARCH.env), when there is one: for the
+#   --shared  the command runs in the shared session of its architecture that ctest keeps
+#             (WINE_SESSION_SHARED names its folder; harness/shared_session.sh), and fails when
+#             none is up there; without WINE_SESSION_SHARED, in a session of its own: for the
 #             GoogleTest programs, which take turns in it and look only at windows they made
 # A session of its own runs in PID and mount namespaces of its own (run_again_in_namespaces,
 # harness/namespaces.sh), whose first process is this script, run again: when it ends, however
@@ -60,10 +61,11 @@ fi
 # threads only add their hand-offs (the 32-bit viewer soak under qemu-user took 10 % less CPU).
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 
-if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ] &&
-    shared_session_join "$WINE_SESSION_ARCH" "$WINE_SESSION_SHARED"; then
-    echo "with_wine: in the test run's $WINE_SESSION_ARCH session"
-    exec "$@"
+if [ $shared = yes ] && [ -n "${WINE_SESSION_SHARED:-}" ]; then
+    echo "with_wine: in the shared $WINE_SESSION_ARCH session of $WINE_SESSION_SHARED"
+    shared_session_join "$WINE_SESSION_ARCH" "$WINE_SESSION_SHARED" "$@"
+    echo "with_wine: no shared $WINE_SESSION_ARCH session is up in $WINE_SESSION_SHARED" >&2
+    exit 1
 fi
 
 run_again_in_namespaces "$namespaces_dir/with_wine.sh" "${options[@]}" -- "$@"

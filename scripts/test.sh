@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, runs the static checks, builds for the host and for
-# 32- and 64-bit Windows, runs the host unit tests, then the Windows-side and end-to-end tests of
-# both Windows builds and the release test under Wine, all from one pool of ctest jobs, one for
-# every two CPUs where i386 code is emulated and half as many again as CPUs where it is not.
-# What does not depend on something else runs beside it: the three builds, the prefixes' first
-# boot and the static checks, these at a lower priority. Each stage's output goes to
-# build/test-logs and is shown when the stage ends; a table of the stages, their wall and CPU
-# times, the costliest entries, and the verdict, "test: N passed, M failed", counted from the
-# logs (harness/test_run.sh), end the run. It fails when that count fails and, apart from it,
-# when any stage's own status, which this command keeps, is not 0: neither alone decides
-# (docs/testing.md, "The verdict").
+# Runs every test: installs what is missing, configures the trees for the host and for 32- and
+# 64-bit Windows, and runs one ctest over all three, whose entries build the trees side by side,
+# boot the prefixes, run the static checks, start and stop each architecture's shared Wine
+# session, and run the host's tests, the Windows-side and end-to-end tests of both Windows
+# builds and the release test (cmake/test_fixtures.cmake): one entry for every two CPUs where
+# i386 code is emulated, and half as many again as CPUs where it is not. ctest's JUnit report
+# goes to build/test-logs/junit.xml. After ctest's own closing lines, a table of the costliest
+# entries, the run's wall and machine CPU times, and "test: N passed, M failed" counted from the
+# JUnit report end the run; its exit status is ctest's.
 #   scripts/test.sh [-h|--help]  on this machine as it is
 #   scripts/test.sh --emulated   32-bit Windows code under qemu-user even where the kernel runs
 #                                i386 code itself, as on machines whose kernel cannot: the run
@@ -51,8 +49,6 @@ cleanup_signals test
 source harness/namespaces.sh
 
 in_namespaces=()
-# The CPUs, for the pool's and the builds' jobs.
-cpus=$(nproc)
 if ! namespaces_inside "$PWD/scripts/test.sh"; then
     rm -rf "$logs"
     mkdir -p "$logs"
@@ -60,18 +56,17 @@ if ! namespaces_inside "$PWD/scripts/test.sh"; then
     TEST_BUSY0=$(busy_ticks /proc/stat)
     # Set-up first, outside the namespaces, since it may install through sudo; its progress is
     # shown as it comes: on a new machine it downloads for minutes.
-    exec 3>&1
     setup_options=()
     [ $emulated = no ] || setup_options=(--emulator)
-    stage setup show_as_it_comes scripts/setup.sh "${setup_options[@]}"
+    scripts/setup.sh "${setup_options[@]}"
     # Whether 32-bit code runs under qemu-user is decided here, and carried into the run's
     # namespaces (harness/namespaces.sh), whose /proc has no binfmt_misc.
-    # The Windows pool's jobs: one for every two CPUs where i386 code is emulated, since an
-    # entry is then bound by the CPU, and the virtual CPUs measured do not add up: an emulated
-    # end-to-end entry that took 37 s of CPU alone took 96 s, and 109 s of wall time, among
-    # eight at once (docs/testing.md, Figures). Else half as many again as CPUs, since most
-    # entries spend most of their time waiting for their programs, and one job per CPU left a
-    # third of the CPUs idle.
+    # ctest's jobs: one for every two CPUs where i386 code is emulated, since an entry is then
+    # bound by the CPU, and the virtual CPUs measured do not add up. Else half as many again as
+    # CPUs, since most entries spend most of their time waiting for their programs, and one job
+    # per CPU left a third of the CPUs idle. Three more for the host's entries, which are short
+    # and mostly wait for nothing.
+    cpus=$(nproc)
     jobs=$cpus
     if [ $emulated = yes ] || i386_emulated; then
         jobs=$(((jobs + 1) / 2))
@@ -86,152 +81,57 @@ if ! namespaces_inside "$PWD/scripts/test.sh"; then
         jobs=$((jobs * 3 / 2))
     fi
     TEST_KIND="$kind on $cpus CPUs"
-    export TEST_KIND TEST_JOBS=$jobs
+    export TEST_KIND TEST_JOBS=$((jobs + 3))
 fi
 run_again_in_namespaces "${in_namespaces[@]}" "$PWD/scripts/test.sh" "$@"
-echo "test: on $TEST_KIND; the Windows pool runs $TEST_JOBS entries at once"
+echo "test: on $TEST_KIND; ctest runs $TEST_JOBS entries at once"
 
-# Each stage's own status, as this command sees it: the processes of the stages that run in the
-# background, by name, and the names of the stages that failed.
-declare -A stage_processes=()
-failed_stages=()
+# configure PRESET: the tree configured, so that ctest reads its entries as they are now: afresh
+# when it has no build.ninja (a configuration that was interrupted, or a tree that another
+# generator made), else only when a CMakeLists changed since (ninja's check of its own
+# manifest). Its output goes to its log, shown when it fails.
+configure() {
+    local log=$logs/configure-$1.log
+    if [ -f "build/$1/build.ninja" ]; then
+        cmake --build "build/$1" --target build.ninja >"$log" 2>&1
+    else
+        cmake --preset "$1" --fresh >"$log" 2>&1
+    fi || {
+        echo "test: the $1 tree did not configure; its output, $log:"
+        sed 's/^/    /' "$log"
+        return 1
+    }
+}
 
-# The CPUs this run may use, by number: one for each architecture's prefixes' first boot and
-# then its shared session, whose entries take turns on it (the last two, or the one there is),
-# and all of them for the pool's entries that ask for one of their own (cpu_resources). From the
-# scheduler's affinity list ("pid N's current affinity list: 0-3,8"), which holds only CPUs that
-# are online, where /proc's Cpus_allowed_list may also name those a machine could add later.
-run_cpus=()
-affinity=$(taskset -cp "$BASHPID")
-IFS=, read -r -a ranges <<<"${affinity##*: }"
-for range in "${ranges[@]}"; do
-    for ((id = ${range%-*}; id <= ${range#*-}; id++)); do
-        run_cpus+=("$id")
-    done
+configuring=() configured=yes
+for preset in host win32 win64; do
+    configure "$preset" &
+    configuring+=($!)
 done
-declare -A arch_cpu=([win32]=${run_cpus[-1]} [win64]=${run_cpus[-1]})
-[ ${#run_cpus[@]} = 1 ] || arch_cpu[win64]=${run_cpus[-2]}
-
-# The prefixes' first boot waits for nothing but takes a while: it runs beside the checks and
-# the builds, and every Wine session after it mounts one of those prefixes.
-for arch in win64 win32; do
-    stage "prefix-$arch" taskset -c "${arch_cpu[$arch]}" env WINE_SESSION_ARCH="$arch" \
-        bash -c 'source harness/wine_session.sh && wine_session_prepare' &
-    stage_processes[prefix-$arch]=$!
+for pid in "${configuring[@]}"; do
+    wait "$pid" || configured=no
 done
+if [ $configured = no ]; then
+    echo "test: 0 passed, 1 failed"
+    exit 1
+fi
 
-# The Windows tests wait for the Windows builds and the prefixes alone: what nothing waits for,
-# the static checks and the host's build and tests, runs beside them at a lower priority, on the
-# CPUs that the Windows stages leave idle.
-stage static-checks nice -n 10 scripts/check.sh &
-stage_processes[static-checks]=$!
+# One ctest over the three trees, from a folder of its own.
+tests=$PWD/build/tests
+mkdir -p "$tests"
+{
+    echo "# The three trees' entries, for one ctest run (scripts/test.sh)."
+    echo "subdirs(\"$PWD/build/host\" \"$PWD/build/win32\" \"$PWD/build/win64\")"
+} >"$tests/CTestTestfile.cmake"
+status=0
+ctest --test-dir "$tests" -j "$TEST_JOBS" --timeout 600 --no-tests=error --output-on-failure \
+    --resource-spec-file "$PWD/build/host/cpus.json" --output-junit "$logs/junit.xml" ||
+    status=$?
 
-# build PRESET JOBS [OPTION...]: configures and builds one preset's tree, JOBS at a time, with
-# cmake --build's OPTIONs (--target); afresh when it has no build.ninja (a configuration that was interrupted, or a tree that another generator made).
-# The three trees build side by side: the two Windows trees, which the Windows pool waits for,
-# half the CPUs each, and the host's a third at a lower priority. Three builds of a job per CPU
-# kept every CPU waiting on two others, and a machine's CPU time grows with the CPUs it keeps
-# busy at once (docs/testing.md, Figures).
-build() {
-    local fresh=()
-    [ -f "build/$1/build.ninja" ] || fresh=(--fresh)
-    cmake --preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j "$2" "${@:3}"
-}
-
-# shellcheck source=harness/shared_session.sh
-source harness/shared_session.sh
-
-# cpu_resources FILE: the run's CPUs as ctest's resources, in ctest's JSON, for the entries that
-# ask for one of their own (harness/entry_cpu.cpp): each with as many slots as the pool has jobs
-# for every CPU, so that ctest gives the entries the CPUs with the most slots free, one each
-# while there are as many CPUs as entries.
-cpu_resources() {
-    local id slots=$(((TEST_JOBS + ${#run_cpus[@]} - 1) / ${#run_cpus[@]})) separator=
-    {
-        printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": ['
-        for id in "${run_cpus[@]}"; do
-            printf '%s{"id": "%d", "slots": %d}' "$separator" "$id" "$slots"
-            separator=", "
-        done
-        printf ']}]}\n'
-    } >"$1"
-}
-
-# pool_ctest FOLDER OPTION...: one ctest with those options over both Windows trees' entries,
-# from FOLDER, made as its test folder, with the run's CPUs as its resources (cpu_resources).
-pool_ctest() {
-    local pool=$1
-    shift
-    mkdir -p "$pool"
-    cpu_resources "$pool/cpus.json"
-    {
-        echo "# Both Windows trees' entries, the release test among win64's, for one ctest run."
-        echo "subdirs(\"$PWD/build/win32\" \"$PWD/build/win64\")"
-    } >"$pool/CTestTestfile.cmake"
-    ctest --test-dir "$pool" -j "$TEST_JOBS" --timeout 600 --no-tests=error --output-on-failure \
-        --resource-spec-file "$pool/cpus.json" "$@"
-}
-
-# The Windows-side tests of both architectures, in one pool of ctest jobs: one ctest over both
-# build trees, but for the entries that run the host tree's programs (ctest's label
-# host_programs: the end-to-end and release tests), which run in a pool of their own once those
-# are built (e2e_tests), so that the longest Windows entries need not wait for the host's build.
-windows_tests() {
-    after build-win32 build-win64 prefix-win32 prefix-win64 || return 1
-    local arch status=0
-    for arch in win32 win64; do
-        shared_session_start "$arch" "$logs" "$logs/session-$arch.log" "${arch_cpu[$arch]}"
-    done
-    for arch in win32 win64; do
-        # A session that is made anew once, each try within its desktop's minute, is up long
-        # before this guard.
-        shared_session_up "$arch" "$logs" 600 || status=1
-    done
-    if [ "$status" = 0 ]; then
-        WINE_SESSION_SHARED=$logs pool_ctest "$PWD/build/windows" -LE host_programs || status=$?
-    fi
-    for arch in win32 win64; do
-        shared_session_stop "$arch" "$logs" 120 || status=1
-    done
-    return "$status"
-}
-
-# The end-to-end and release tests of both architectures, once the host tree's programs that they
-# run are built, beside the Windows pool, in sessions of their own.
-e2e_tests() {
-    after build-win32 build-win64 build-e2e prefix-win32 prefix-win64 &&
-        pool_ctest "$PWD/build/windows-e2e" -L host_programs
-}
-
-# The host's end-to-end programs first, which the end-to-end entries run, at the Windows builds'
-# priority and with as many jobs as each of them; then, at a lower priority, the rest of the host
-# tree, with as many again, and its entries three at a time: its bats files one after another
-# ended the run after the Windows pool had, and one per CPU took twice the CPU time of two at a
-# time, beside the pool.
-(
-    stage build-e2e build host $(((cpus + 1) / 2)) --target e2e_programs &&
-        { renice -n 10 -p "$BASHPID" >/dev/null || true; } &&
-        stage build-host build host $(((cpus + 1) / 2)) &&
-        stage host-tests ctest --preset host -j 3 --timeout 600 --no-tests=error
-) &
-stage_processes[build-e2e/build-host/host-tests]=$!
-stage build-win64 build win64 $(((cpus + 1) / 2)) &
-stage_processes[build-win64]=$!
-stage build-win32 build win32 $(((cpus + 1) / 2)) &
-stage_processes[build-win32]=$!
-stage windows-tests windows_tests &
-stage_processes[windows-tests]=$!
-stage e2e-tests e2e_tests &
-stage_processes[e2e-tests]=$!
-for name in "${!stage_processes[@]}"; do
-    wait "${stage_processes[$name]}" || failed_stages+=("$name")
-done
-
-stage_table
-entry_table build/windows/Testing/Temporary/LastTest.log \
-    build/windows-e2e/Testing/Temporary/LastTest.log build/host/Testing/Temporary/LastTest.log
-[ ${#failed_stages[@]} = 0 ] ||
-    echo "test: FAILED: stages that ended with a failure: ${failed_stages[*]}"
-# Two verdicts, each of which fails the run by itself: the count and the stages' statuses.
-run_verdict || exit 1
-[ ${#failed_stages[@]} = 0 ]
+entry_table "$tests/Testing/Temporary/LastTest.log"
+now=$(((${EPOCHREALTIME//[.,]/} - ${TEST_T0//[.,]/} + 50000) / 100000))
+echo "test: the run took $((now / 10)).$((now % 10)) s of wall time and" \
+    "$((($(busy_ticks /proc/stat) - TEST_BUSY0 + 50) / 100)) s of the machine's CPU time," \
+    "on $TEST_KIND"
+junit_count "$logs/junit.xml"
+exit "$status"

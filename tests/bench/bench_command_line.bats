@@ -1,11 +1,10 @@
 #!/usr/bin/env bats
 # The benchmarks' words. bench/bench.sh's: its help, every word it refuses (exit 2, the reason
 # and the usage line on standard error, nothing installed or built), the words it takes, and
-# --report's verdict on the same-pixels check. bench/start_rate.sh's and
-# bench/shared_session_load.sh's: their help, the words they refuse, and the words they take
-# going on to the run's namespaces. Each runs in a tree of links to the real files, where
-# scripts/setup.sh, the first work of a measuring run, is a stand-in that records its call
-# and fails, and with stand-ins first on the path for every program a benchmark starts, which
+# --report's verdict on the same-pixels check. bench/start_rate.sh's: its help, the words it
+# refuses, and the words it takes going on to the run's namespaces. Each runs in a tree of links
+# to the real files, where scripts/setup.sh, the first work of a measuring run, is a stand-in
+# that records its call and fails, and with stand-ins first on the path for every program a benchmark starts, which
 # record their calls and fail, so that no case installs, builds or starts anything.
 
 # shellcheck disable=SC2154 # stderr and stderr_lines: set by run --separate-stderr
@@ -24,7 +23,7 @@ setup() {
     mkdir -p "$tree/bench" "$tree/harness" "$tree/scripts"
     ln -s "$source/bench/bench.sh" "$source/bench/same_pixels.sh" "$source/bench/stats.sh" \
         "$tree/bench/"
-    ln -s "$source/bench/start_rate.sh" "$source/bench/shared_session_load.sh" "$tree/bench/"
+    ln -s "$source/bench/start_rate.sh" "$tree/bench/"
     ln -s "$source/harness/command_line.sh" "$source/harness/namespaces.sh" \
         "$source/harness/cleanup.sh" "$source/harness/wait.sh" "$source/harness/builtins.sh" \
         "$tree/harness/"
@@ -164,25 +163,4 @@ refused_by() {
         run cat "$calls"
         assert_output --regexp "^unshare .*start_rate.sh"
     done
-}
-
-@test "shared_session_load.sh: help, refusals, and the words it takes going on to the namespaces" {
-    local usage="usage: bench/shared_session_load.sh [--emulated] [--rounds N] ARCH..."
-    benchmark bench/shared_session_load.sh --rounds 3 -h
-    assert_equal "$status" 0
-    assert_equal "${lines[0]}" "$usage"
-    started_nothing
-    refused_by bench/shared_session_load.sh "$usage" \
-        "shared-session-load: --rounds takes a number above 0" --rounds 0 win64
-    refused_by bench/shared_session_load.sh "$usage" \
-        "shared-session-load: --rounds takes a number above 0" win64 --rounds
-    refused_by bench/shared_session_load.sh "$usage" "shared-session-load: unknown option --bogus" \
-        win64 --bogus
-    refused_by bench/shared_session_load.sh "$usage" \
-        "shared-session-load: unexpected argument win16" win16
-    refused_by bench/shared_session_load.sh "$usage" "shared-session-load: no ARCH given" --emulated
-    benchmark bench/shared_session_load.sh --rounds 2 win64 win32
-    assert_equal "$status" 1
-    run cat "$calls"
-    assert_output --regexp "^unshare .*shared_session_load.sh"
 }

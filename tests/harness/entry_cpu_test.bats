@@ -3,7 +3,7 @@
 # its closing line counts the CPU time of every process of the command, one that Wine's double
 # fork hands over among them, which the command never waits for; it ends with the command's
 # status; it runs the command on the one CPU that ctest gave the entry, or where the scheduler
-# puts it; and a process that outlives the command is killed and named.
+# puts it; a process that outlives the command is killed and named; and none outlives ctest.
 bats_require_minimum_version 1.5.0
 load assertions
 
@@ -59,6 +59,34 @@ hundredths() {
     assert [ "$(hundredths "${lines[-1]}")" -ge 20 ]
     run pgrep -f -- "$marker"
     assert_failure
+}
+
+@test "no process of the entry outlives ctest: its parent's end, killed or not, or SIGINT, SIGTERM or SIGHUP" {
+    source "$BATS_TEST_DIRNAME/../../harness/wait.sh"
+    local marker=left-behind-$BATS_TEST_NUMBER-$$ how who signal parent helper
+    local out=$BATS_TEST_TMPDIR/out entry=$BATS_TEST_TMPDIR/entry.sh
+    # A child and a process handed over by a double fork, which the command never waits for,
+    # each found by its first word alone.
+    printf '%s\n' "( (exec -a $marker sleep 600) & )" "exec -a $marker sleep 601" >"$entry"
+    # how the entry is ended: its parent, which plays ctest, killed; or a signal to the helper
+    for how in "parent KILL" "helper INT" "helper TERM" "helper HUP"; do
+        read -r who signal <<<"$how"
+        bash -c '"$0" bash "$1" & echo $! >"$2"; wait' "$ENTRY_CPU" "$entry" \
+            "$BATS_TEST_TMPDIR/helper" >"$out" 2>&1 3>&- &
+        parent=$!
+        wait_until 60 "the entry's two processes" bash -c "[ \$(pgrep -c -f '^$marker ') = 2 ]"
+        read -r helper <"$BATS_TEST_TMPDIR/helper"
+        if [ "$who" = parent ]; then
+            kill -KILL "$parent"
+        else
+            kill -s "$signal" "$helper"
+        fi
+        wait_until 60 "the end of the entry's processes after SIG$signal to its $who" \
+            bash -c "! pgrep -f '^$marker ' && ! kill -0 $helper 2>/dev/null"
+        wait "$parent" || true
+        run cat "$out"
+        assert_line --regexp "^entry_cpu: ended by signal (1|2|15); every process of the entry killed$"
+    done
 }
 
 # cpus_under COUNT GROUP...: runs, under `run`, the helper with ctest's resource variables of
