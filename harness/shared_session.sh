@@ -98,8 +98,9 @@ shared_session_start() {
     : >"$key.log"
     mkfifo "$key.stop" || return 1
     # Its own temporary folder, unless the run inside whose namespaces it starts has one: Wine's
-    # server folder is made there, and the entries that join it must find the same one.
-    local tmp=${NAMESPACES_TMPDIR:-$key.tmp}
+    # server folder is made there, and the entries that join it must find the same one. Under
+    # build/tmp, whose path is short: Wine's sockets are made under it.
+    local tmp=${NAMESPACES_TMPDIR:-${shared_session_dir%/*}/build/tmp/shared-$1}
     mkdir -p "$tmp" || return 1
     # The shell that becomes the namespaces' holder (unshare) writes its pid, which the entries
     # enter; its output is the session's log, so that nothing holds the entry's pipes.
@@ -161,7 +162,8 @@ shared_session_stop() {
     last_line line "$key.log" '^shared_session: the shared '
     [ -z "$line" ] || echo "$line"
     [ $status = 0 ] || _shared_session_said "$key"
-    rm -rf "$key.env" "$key.stop" "$key.holder" "$key.server" "$key.tmp"
+    rm -f "$key.env" "$key.stop" "$key.holder" "$key.server"
+    [ -n "${NAMESPACES_TMPDIR:-}" ] || rm -rf "${shared_session_dir%/*}/build/tmp/shared-$1"
     unset "shared_session_servers[$key]" "shared_session_logs[$key]"
     return $status
 }

@@ -8,7 +8,9 @@
 # An entry's session, harness/with_wine.sh as ctest starts it, killed by SIGKILL while its program
 # runs, as ctest's time-out kills it, must leave no process either; and while it runs, every
 # process of the session writes its temporary files in the run's folder under build/ and its
-# cache in build/cache, and Xvfb has no socket in the file system.
+# cache in build/cache, and Xvfb has no socket in the file system. And ctest by hand, interrupted
+# or killed while an entry runs in the shared session that its fixture started and another in a
+# session of its own, leaves no process.
 # The command runs in a tree of its own (command_tree.bash): links to the repository's
 # files, the build trees among them, and a build/ of its own for what a run writes.
 bats_require_minimum_version 1.5.0
@@ -153,4 +155,62 @@ abstract_sockets_only() {
     caller=''
     run wait_until 30 "the end of every process of the session" no_process_of_the_run
     assert_success
+}
+
+# programs_named NAME COUNT: whether COUNT processes of the run, or more, are named NAME.
+programs_named() {
+    local pid name count=0
+    for pid in $(run_pids); do
+        read -r name 2>/dev/null <"/proc/$pid/comm" && [ "$name" = "$1" ] && count=$((count + 1))
+    done
+    [ "$count" -ge "$2" ] || { echo "$count processes of the run are named $1"; return 1; }
+}
+
+# a_ctest_folder FOLDER: a ctest folder with the shared session's fixture as the trees have it,
+# an entry that runs tarvex1 in that session, and one that runs it in a session of its own,
+# each through the helper that every entry runs through.
+a_ctest_folder() {
+    local build=$tree/build/$RUN_TEST_ARCH session=$1/shared_session
+    local program="\"bash\" \"-c\" \"\\\"\$WINE_SESSION_LOADER\\\" \\\"\$0\\\" \\\"\$1\\\"\" \"$build/tests/e2e/launcher.exe\" \"Z:$build/tarvex1/tarvex1.exe\""
+    local env="WINE_SESSION_ARCH=$RUN_TEST_ARCH;LIFELINE=$build/harness/lifeline"
+    mkdir -p "$1"
+    cat >"$1/CTestTestfile.cmake" <<EOF_CTEST
+add_test(start "bash" "$tree/harness/shared_session.sh" "start" "$RUN_TEST_ARCH" "$session")
+set_tests_properties(start PROPERTIES FIXTURES_SETUP session ENVIRONMENT "$env")
+add_test(stop "bash" "$tree/harness/shared_session.sh" "stop" "$RUN_TEST_ARCH" "$session")
+set_tests_properties(stop PROPERTIES FIXTURES_CLEANUP session ENVIRONMENT "$env")
+add_test(shared "$build/harness/entry_cpu" "bash" "$tree/harness/with_wine.sh" "--fresh" "--shared" "--" $program)
+set_tests_properties(shared PROPERTIES FIXTURES_REQUIRED session ENVIRONMENT "$env;WINE_SESSION_SHARED=$session")
+add_test(own "$build/harness/entry_cpu" "bash" "$tree/harness/with_wine.sh" "--fresh" "--" $program)
+set_tests_properties(own PROPERTIES ENVIRONMENT "$env")
+EOF_CTEST
+}
+
+@test "ctest by hand, interrupted by Ctrl-C or killed by SIGKILL while its entries run, leaves nothing" {
+    local row signal to folder out=$BATS_TEST_TMPDIR/out
+    # the signal | where it goes: Ctrl-C's to ctest's process group; SIGKILL to ctest alone,
+    # which then runs no fixture's cleanup
+    for row in "INT group" "KILL ctest"; do
+        read -r signal to <<<"$row"
+        folder=$BATS_TEST_TMPDIR/ctest-$signal
+        a_ctest_folder "$folder"
+        env -u DISPLAY -u WINE_SESSION_ROOT -u WINE_SESSION_SHARED "$marker" \
+            env --default-signal=INT,TERM setsid ctest --test-dir "$folder" -j 3 >"$out" 2>&1 3>&- &
+        caller=$!
+        if ! wait_until 300 "both programs' start" programs_named tarvex1.exe 2; then
+            cat "$out"
+            return 1
+        fi
+        if [ "$to" = group ]; then
+            kill -s "$signal" -- "-$caller"
+        else
+            kill -s "$signal" "$caller"
+        fi
+        wait "$caller" || true
+        caller=''
+        if ! run wait_until 60 "the end of every process of the run" no_process_of_the_run; then
+            cat "$out"
+        fi
+        assert_success
+    done
 }

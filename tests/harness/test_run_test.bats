@@ -138,6 +138,11 @@ test:   no ctest log $BATS_TEST_TMPDIR/no-such-log"
 # wait_group, group_ended and caller_saw, for the cases that interrupt a command.
 load process_groups
 
+# A run that a failed case left going, killed with its group.
+teardown() {
+    [ -z "${caller:-}" ] || kill -KILL -- "-$caller" 2>/dev/null || true
+}
+
 # sourced_files ROOT FILE...: the files under ROOT that the FILEs (paths under ROOT) source, and
 # those that these source, and so on, each once, by their paths under ROOT, as a `source` line
 # names them: a path as it stands, the scripts running from ROOT; a path from $(dirname
@@ -358,6 +363,7 @@ test_command() {
         wait_until 120 "the win64 build's start" test -e "$blocked"
         kill -s "$signal" -- "-$caller"
         wait_group "$caller" "the end of scripts/test.sh after SIG$signal"
+        caller=''
         run cat "$out"
         assert_line "test: interrupted by SIG$signal"
         refute_line --regexp '^test: [0-9]+ passed'
