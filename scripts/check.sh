@@ -214,8 +214,8 @@ for name in "${start_order[@]}"; do
 done
 wait
 
-# The count is the closing line, which scripts/test.sh's verdict counts (harness/test_run.sh):
-# every other line, findings included, is written before it.
+# The count is the closing line, which the entry checks.static shows on its own: every other
+# line, findings included, is written before it.
 passed=0 failed=0
 for name in "${report_order[@]}"; do
     if [ "$(cat "$tmp/$name.status" 2>/dev/null)" = 0 ]; then

@@ -59,18 +59,18 @@ counts_a_failure="ci: scripts/test.sh ended with 0, but the closing line counts 
 test passed:"
 
 @test "a run that ends with 0, its closing line counting no failure: CI passes" {
-    ci_verdict 0 "" 0 "test: host-tests passed" "test: 297 passed, 0 failed"
+    ci_verdict 0 "" 0 "100% tests passed, 0 tests failed out of 297" "test: 297 passed, 0 failed"
 }
 
 @test "a run that ends with 0, its closing line counting a failure: CI fails" {
     ci_verdict 1 "$counts_a_failure test: 296 passed, 1 failed" \
-        0 "test: FAILED: stages that ended with a failure: windows-tests" \
+        0 "The following tests FAILED:" \
         "test: 296 passed, 1 failed"
 }
 
 @test "a run that ends with 0 with no closing line: CI fails" {
     ci_verdict 1 'ci: scripts/test.sh ended with 0, but no closing line "test: N passed, M failed"' \
-        0 "test: host-tests passed"
+        0 "100% tests passed, 0 tests failed out of 297"
 }
 
 @test "a run that ends with 0, nothing passed: CI fails" {
@@ -79,10 +79,10 @@ test passed:"
 
 @test "a run that ends with 0, a count passing and then its last counting a failure, after which it went on: CI fails" {
     ci_verdict 1 'ci: scripts/test.sh ended with 0, but no closing line "test: N passed, M failed"' \
-        0 "test: 297 passed, 0 failed" "test: 296 passed, 1 failed" "test: all stages took 80 s"
+        0 "test: 297 passed, 0 failed" "test: 296 passed, 1 failed" "test: the run took 80.0 s of wall time"
 }
 
-@test "a count indented in a stage's log is no closing line: CI fails" {
+@test "a count indented in an entry's output is no closing line: CI fails" {
     ci_verdict 1 'ci: scripts/test.sh ended with 0, but no closing line "test: N passed, M failed"' \
         0 "    test: 297 passed, 0 failed"
 }
