@@ -175,9 +175,11 @@ shared_session_join() {
     # shellcheck disable=SC1090 # written by shared_session_serve
     source "$env"
     [ -z "$shared_session_cpu_id" ] || taskset -p -c "$shared_session_cpu_id" "$BASHPID" >/dev/null
-    # A user namespace of its own where it has one (a user who is not root); then the entry is
-    # root there, as the session's processes are.
-    [ "/proc/$shared_session_holder/ns/user" -ef /proc/self/ns/user ] || enter+=(--user)
+    # A user namespace of its own where it has one (a user who is not root), whose root is this
+    # user, as the session's processes are: the credentials are kept, since that namespace
+    # denies setgroups.
+    [ "/proc/$shared_session_holder/ns/user" -ef /proc/self/ns/user ] ||
+        enter+=(--user --preserve-credentials)
     # The namespaces' first process, the holder's one child: the holder itself is not in the PID
     # namespace that it made. Entering a mount namespace starts at its root: the folder is kept.
     local first=''

@@ -16,6 +16,7 @@
 bats_require_minimum_version 1.5.0
 load ../harness/assertions
 load command_tree
+load ctest_folder
 # wait_group and caller_saw, for the interrupted command.
 load ../harness/process_groups
 
@@ -166,26 +167,6 @@ programs_named() {
     [ "$count" -ge "$2" ] || { echo "$count processes of the run are named $1"; return 1; }
 }
 
-# a_ctest_folder FOLDER: a ctest folder with the shared session's fixture as the trees have it,
-# an entry that runs tarvex1 in that session, and one that runs it in a session of its own,
-# each through the helper that every entry runs through.
-a_ctest_folder() {
-    local build=$tree/build/$RUN_TEST_ARCH session=$1/shared_session
-    local program="\"bash\" \"-c\" \"\\\"\$WINE_SESSION_LOADER\\\" \\\"\$0\\\" \\\"\$1\\\"\" \"$build/tests/e2e/launcher.exe\" \"Z:$build/tarvex1/tarvex1.exe\""
-    local env="WINE_SESSION_ARCH=$RUN_TEST_ARCH;LIFELINE=$build/harness/lifeline"
-    mkdir -p "$1"
-    cat >"$1/CTestTestfile.cmake" <<EOF_CTEST
-add_test(start "bash" "$tree/harness/shared_session.sh" "start" "$RUN_TEST_ARCH" "$session")
-set_tests_properties(start PROPERTIES FIXTURES_SETUP session ENVIRONMENT "$env")
-add_test(stop "bash" "$tree/harness/shared_session.sh" "stop" "$RUN_TEST_ARCH" "$session")
-set_tests_properties(stop PROPERTIES FIXTURES_CLEANUP session ENVIRONMENT "$env")
-add_test(shared "$build/harness/entry_cpu" "bash" "$tree/harness/with_wine.sh" "--fresh" "--shared" "--" $program)
-set_tests_properties(shared PROPERTIES FIXTURES_REQUIRED session ENVIRONMENT "$env;WINE_SESSION_SHARED=$session")
-add_test(own "$build/harness/entry_cpu" "bash" "$tree/harness/with_wine.sh" "--fresh" "--" $program)
-set_tests_properties(own PROPERTIES ENVIRONMENT "$env")
-EOF_CTEST
-}
-
 @test "ctest by hand, interrupted by Ctrl-C or killed by SIGKILL while its entries run, leaves nothing" {
     local row signal to folder out=$BATS_TEST_TMPDIR/out
     # the signal | where it goes: Ctrl-C's to ctest's process group; SIGKILL to ctest alone,
@@ -194,6 +175,8 @@ EOF_CTEST
         read -r signal to <<<"$row"
         folder=$BATS_TEST_TMPDIR/ctest-$signal
         a_ctest_folder "$folder"
+        a_program_entry "$folder" shared shared
+        a_program_entry "$folder" own own
         env -u DISPLAY -u WINE_SESSION_ROOT -u WINE_SESSION_SHARED "$marker" \
             env --default-signal=INT,TERM setsid ctest --test-dir "$folder" -j 3 >"$out" 2>&1 3>&- &
         caller=$!

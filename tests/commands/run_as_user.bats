@@ -1,7 +1,9 @@
 #!/usr/bin/env bats
 # scripts/run.sh as a user who is not root (nobody), on a machine with every package installed:
 # the set-up asks for nothing, the up-to-date build tree is only read, and the program runs in
-# the user's own prefix, is pictured and ends with 0, as for root.
+# the user's own prefix, is pictured and ends with 0, as for root. And ctest by hand as that user:
+# an entry in the shared session that its fixture starts passes, and ctest killed by SIGKILL
+# leaves no process.
 # The user runs the command in a tree of their own, as run_no_window.bats does: links to the
 # repository's files, the build tree among them (root's, which the user may read and not
 # write), and a build/ of the user's for what a run writes (its build log, its run folder, its
@@ -63,4 +65,65 @@ setup() {
     # What the run wrote is the user's, in the user's tree.
     run find "$tree/build/" -newer "$BATS_TEST_TMPDIR/before" ! -user "$user_id" -print -quit
     assert_output ""
+}
+
+# The processes of the user's ctest, by the mark in their environment.
+user_run_pids() {
+    grep -lzsxF "USER_CTEST_RUN=$BATS_TEST_TMPDIR" /proc/[0-9]*/environ | cut -d / -f 3
+}
+
+# no_process_of_the_user_run: whether no process of the user's ctest is left; says which are.
+no_process_of_the_user_run() {
+    local left
+    left=$(user_run_pids | tr '\n' ' ')
+    [ -z "$left" ] || { echo "processes of the run: $left"; return 1; }
+}
+
+# the_program_runs: whether tarvex1 runs in the user's run.
+the_program_runs() {
+    local pid name
+    for pid in $(user_run_pids); do
+        read -r name 2>/dev/null <"/proc/$pid/comm" && [ "$name" = tarvex1.exe ] && return 0
+    done
+    echo "no tarvex1.exe of the run runs"
+    return 1
+}
+
+@test "ctest by hand as a user who is not root: an entry passes in the shared session, and SIGKILL leaves nothing" {
+    source "$root/harness/wait.sh"
+    load ctest_folder
+    local folder=$BATS_TEST_TMPDIR/ctest build=$tree/build/$RUN_TEST_ARCH out=$BATS_TEST_TMPDIR/out
+    local user_run=(env -u DISPLAY -u WINE_SESSION_ROOT -u WINEPREFIX -u WINE_SESSION_SHARED
+        -u NAMESPACES_TMPDIR HOME="$home" USER=nobody LOGNAME=nobody TMPDIR="$home/tmp"
+        "USER_CTEST_RUN=$BATS_TEST_TMPDIR")
+    # A GoogleTest program of the shared session's, under the launcher as its entry runs it.
+    a_ctest_folder "$folder"
+    local loader=wine
+    [ "$RUN_TEST_ARCH" = win32 ] || loader=$tree/harness/wine64_loader.sh
+    a_ctest_entry "$folder" scene shared "$loader" "$build/tests/e2e/launcher.exe" \
+        "Z:$build/tests/win32/scene_render_test.exe"
+    chown -R "$user_id:$user_id" "$folder"
+    run "${as_user[@]}" "${user_run[@]}" ctest --test-dir "$folder" --output-on-failure
+    assert_success
+    assert_line --partial "100% tests passed, 0 tests failed out of 3"
+    run cat "$folder/Testing/Temporary/LastTest.log"
+    assert_line --regexp "^with_wine: in the shared $RUN_TEST_ARCH session of "
+    assert_line --regexp "^\[  PASSED  \] [0-9]+ tests\.$"
+
+    # Killed while a program runs in the session: ctest runs no cleanup, and nothing is left.
+    rm -rf "$folder"
+    a_ctest_folder "$folder"
+    a_program_entry "$folder" program shared
+    chown -R "$user_id:$user_id" "$folder"
+    "${as_user[@]}" "${user_run[@]}" ctest --test-dir "$folder" >"$out" 2>&1 3>&- &
+    local ctest=$!
+    if ! wait_until 300 "the program's start" the_program_runs; then
+        cat "$out"
+        kill -KILL "$ctest"
+        return 1
+    fi
+    kill -KILL "$ctest"
+    wait "$ctest" || true
+    run wait_until 60 "the end of every process of the user's run" no_process_of_the_user_run
+    assert_success
 }
