@@ -17,6 +17,7 @@ bats_require_minimum_version 1.5.0
 load ../harness/assertions
 load command_tree
 load ctest_folder
+load run_processes
 # wait_group and caller_saw, for the interrupted command.
 load ../harness/process_groups
 
@@ -29,18 +30,6 @@ setup() {
 
 teardown() {
     [ -z "${caller:-}" ] || kill -KILL -- "-$caller" 2>/dev/null || true
-}
-
-# run_pids: the processes that hold the marker in their environment, a pid a line.
-run_pids() {
-    grep -lzsxF "$marker" /proc/[0-9]*/environ | cut -d / -f 3
-}
-
-# no_process_of_the_run: whether no process holds the marker in its environment; says which do.
-no_process_of_the_run() {
-    local left
-    left=$(run_pids | tr '\n' ' ')
-    [ -z "$left" ] || { echo "processes of the run: $left"; return 1; }
 }
 
 # program_runs: whether the program runs under Wine in the tree's prefix.
@@ -92,16 +81,6 @@ program_runs() {
     assert_regex "${lines[-1]}" '^tarvex1 exited with code 0; screenshot: /'
 }
 
-# program_named NAME: whether a process of the run is named NAME.
-program_named() {
-    local pid name
-    for pid in $(run_pids); do
-        read -r name 2>/dev/null <"/proc/$pid/comm" && [ "$name" = "$1" ] && return 0
-    done
-    echo "no process of the run is named $1"
-    return 1
-}
-
 # under_build VARIABLE PID: whether the process's VARIABLE names a folder of a build tree, under
 # build/tmp or build/cache; says what it names.
 under_build() {
@@ -132,7 +111,7 @@ abstract_sockets_only() {
         "$build/tests/e2e/launcher.exe" "Z:$build/tarvex1/tarvex1.exe" >"$out" 2>&1 3>&- &
     caller=$!
     # The program's own process, named after it by Wine (the command's words name it too).
-    if ! wait_until 300 "the program's start" program_named tarvex1.exe; then
+    if ! wait_until 300 "the program's start" programs_named tarvex1.exe 1; then
         cat "$out"
         return 1
     fi
@@ -156,15 +135,6 @@ abstract_sockets_only() {
     caller=''
     run wait_until 30 "the end of every process of the session" no_process_of_the_run
     assert_success
-}
-
-# programs_named NAME COUNT: whether COUNT processes of the run, or more, are named NAME.
-programs_named() {
-    local pid name count=0
-    for pid in $(run_pids); do
-        read -r name 2>/dev/null <"/proc/$pid/comm" && [ "$name" = "$1" ] && count=$((count + 1))
-    done
-    [ "$count" -ge "$2" ] || { echo "$count processes of the run are named $1"; return 1; }
 }
 
 @test "ctest by hand, interrupted by Ctrl-C or killed by SIGKILL while its entries run, leaves nothing" {

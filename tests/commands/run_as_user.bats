@@ -67,35 +67,15 @@ setup() {
     assert_output ""
 }
 
-# The processes of the user's ctest, by the mark in their environment.
-user_run_pids() {
-    grep -lzsxF "USER_CTEST_RUN=$BATS_TEST_TMPDIR" /proc/[0-9]*/environ | cut -d / -f 3
-}
-
-# no_process_of_the_user_run: whether no process of the user's ctest is left; says which are.
-no_process_of_the_user_run() {
-    local left
-    left=$(user_run_pids | tr '\n' ' ')
-    [ -z "$left" ] || { echo "processes of the run: $left"; return 1; }
-}
-
-# the_program_runs: whether tarvex1 runs in the user's run.
-the_program_runs() {
-    local pid name
-    for pid in $(user_run_pids); do
-        read -r name 2>/dev/null <"/proc/$pid/comm" && [ "$name" = tarvex1.exe ] && return 0
-    done
-    echo "no tarvex1.exe of the run runs"
-    return 1
-}
-
 @test "ctest by hand as a user who is not root: an entry passes in the shared session, and SIGKILL leaves nothing" {
     source "$root/harness/wait.sh"
     load ctest_folder
+    load run_processes
+    # Every process of the user's run inherits it.
+    local marker=USER_CTEST_RUN=$BATS_TEST_TMPDIR
     local folder=$BATS_TEST_TMPDIR/ctest build=$tree/build/$RUN_TEST_ARCH out=$BATS_TEST_TMPDIR/out
     local user_run=(env -u DISPLAY -u WINE_SESSION_ROOT -u WINEPREFIX -u WINE_SESSION_SHARED
-        -u NAMESPACES_TMPDIR HOME="$home" USER=nobody LOGNAME=nobody TMPDIR="$home/tmp"
-        "USER_CTEST_RUN=$BATS_TEST_TMPDIR")
+        -u NAMESPACES_TMPDIR HOME="$home" USER=nobody LOGNAME=nobody TMPDIR="$home/tmp" "$marker")
     # A GoogleTest program of the shared session's, under the launcher as its entry runs it.
     a_ctest_folder "$folder"
     local loader=wine
@@ -117,13 +97,13 @@ the_program_runs() {
     chown -R "$user_id:$user_id" "$folder"
     "${as_user[@]}" "${user_run[@]}" ctest --test-dir "$folder" >"$out" 2>&1 3>&- &
     local ctest=$!
-    if ! wait_until 300 "the program's start" the_program_runs; then
+    if ! wait_until 300 "the program's start" programs_named tarvex1.exe 1; then
         cat "$out"
         kill -KILL "$ctest"
         return 1
     fi
     kill -KILL "$ctest"
     wait "$ctest" || true
-    run wait_until 60 "the end of every process of the user's run" no_process_of_the_user_run
+    run wait_until 60 "the end of every process of the user's run" no_process_of_the_run
     assert_success
 }
