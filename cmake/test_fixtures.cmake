@@ -51,6 +51,21 @@ else()
     set_tests_properties(${TREE}.build PROPERTIES TIMEOUT 3600)
 endif()
 
+# The host tree's entries take one of the three turns that they share (harness/cpu_resources.sh)
+# at a lower priority than the Windows entries beside them, whose programs wait on every frame;
+# a Windows tree's entries run as they are.
+if(TREE STREQUAL host)
+    set(host_turn nice -n 10)
+else()
+    set(host_turn)
+endif()
+# take_host_turn(ENTRY): ENTRY, of the host tree, takes one of those turns.
+function(take_host_turn entry)
+    if(TREE STREQUAL host)
+        set_tests_properties(${entry} PROPERTIES RESOURCE_GROUPS host:1)
+    endif()
+endfunction()
+
 # require_fixtures(ENTRY FIXTURE...): ENTRY runs after those fixtures' setup, and after the
 # tree's build.
 function(require_fixtures entry)

@@ -4,7 +4,11 @@
 #   harness/cpu_resources.sh FILE
 # writes FILE, ctest's resource spec (JSON): every CPU of this process's affinity list, each with
 # two slots, so that ctest gives the entries the CPUs with the most slots free, one each while
-# there are as many CPUs as entries, and two at most when a pool runs more entries than CPUs.
+# there are as many CPUs as entries, and two at most when a pool runs more entries than CPUs;
+# and three slots of the host tree's entries (RESOURCE_GROUPS "host:1"), which run three at a
+# time: on the virtual machines measured, the CPU time of the same work grows with the CPUs kept
+# busy at once, and one host entry per CPU beside the Windows entries cost far more CPU for no
+# wall time.
 # Prints how many CPUs there are, then the CPUs that the two shared sessions keep, win32's then
 # win64's: the last two of the list, or the one there is. From the scheduler's affinity list ("pid N's current affinity
 # list: 0-3,8"), which holds only CPUs that are online, where /proc's Cpus_allowed_list may
@@ -25,7 +29,7 @@ done
         printf '%s{"id": "%d", "slots": 2}' "$separator" "$id"
         separator=", "
     done
-    printf ']}]}\n'
+    printf '], "host": [{"id": "0", "slots": 3}]}]}\n'
 } >"$1"
 second=${cpus[-1]}
 [ ${#cpus[@]} = 1 ] || second=${cpus[-2]}

@@ -60,7 +60,7 @@ junit_of() {
     assert_output "test: 0 passed, 1 failed"
 }
 
-@test "cpu_resources.sh: every CPU of the affinity list with two slots; the sessions' CPUs" {
+@test "cpu_resources.sh: every CPU of the affinity list with two slots, the host's three turns; the sessions' CPUs" {
     local cpu
     # The last CPU of the scheduler's affinity list ("pid N's current affinity list: 0-3,8").
     cpu=$(taskset -cp $$)
@@ -69,7 +69,7 @@ junit_of() {
     assert_success
     assert_output "1 $cpu $cpu"
     assert_equal "$(cat "$BATS_TEST_TMPDIR/cpus.json")" \
-        '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "'"$cpu"'", "slots": 2}]}]}'
+        '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "'"$cpu"'", "slots": 2}], "host": [{"id": "0", "slots": 3}]}]}'
 }
 
 # ctest_log ENTRY:CPU:WALL[:shared]...: a ctest log (LastTest.log) of those entries, CPU "-"
