@@ -17,8 +17,8 @@
 #       server ended first, or at the limit, and then ends the server.
 #   harness/shared_session.sh stop ARCH FOLDER   (shared_session_stop ARCH FOLDER LIMIT)
 #       the fixture's cleanup: writes the stop line without waiting for a reader and waits for
-#       the server to end, 120 s each at most (LIMIT); a server that does not read the line or does not
-#       end is ended, and one that had ended before is said: either fails. Prints the line with
+#       the server to end, 120 s each at most (LIMIT); a server that does not read the line or
+#       does not end is ended, and one that had ended before is said: either fails. Prints the line with
 #       the CPU time that the session's own processes took ("shared_session: ...": its
 #       wineserver, services, desktop and display; its entries' programs are theirs). A stop
 #       of a session that is not there does nothing.
@@ -31,6 +31,8 @@
 #       prefix, its output in LOG; writes ENV once it is up, or an empty ENV when it did not
 #       start (nor moved to CPU); keeps it until a line comes through the pipe STOP, then closes
 #       LOG with the session's CPU time and stops it.
+# The functions whose names begin with _shared_session_ are this file's own.
+
 # This file's folder as an absolute path, for the server's shell.
 case ${BASH_SOURCE[0]} in
 /*) shared_session_dir=${BASH_SOURCE[0]%/*} ;;
@@ -119,6 +121,8 @@ shared_session_start() {
     echo "shared_session: the shared $1 session is up (namespaces of process $holder)"
 }
 
+# _shared_session_up ARCH FOLDER LIMIT: waits up to LIMIT seconds until the session is up; fails,
+# saying so with its log, when it did not start, when its server ended first, or at the limit.
 _shared_session_up() {
     local key=$2/$1
     if ! wait_until "$3" "the start of the shared $1 session" _shared_session_settled "$key"; then
