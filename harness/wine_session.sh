@@ -337,7 +337,7 @@ wine_session_overlay() {
         echo "wine_session: no tmpfs for the fresh prefixes on $fresh" >&2
         return 1
     fi
-    wine_session_layers=$(mktemp -d "$fresh/$WINE_SESSION_ARCH.XXXXXX") || return 1
+    scratch wine_session_layers dir "$fresh/$WINE_SESSION_ARCH.XXXXXX" || return 1
     mkdir "$wine_session_layers/upper" "$wine_session_layers/work" \
         "$wine_session_layers/prefix" || return 1
     mount -t overlay -o "lowerdir=$1,upperdir=$wine_session_layers/upper" \
@@ -483,9 +483,12 @@ wine_session_start() {
         ! cmp -s "$template/project-settings.reg" "$WINEPREFIX/project-settings.reg"; then
         wine_session_copy "$template" "$WINEPREFIX" || return 1
     fi
-    # A wineserver left over from an interrupted run would keep another display.
-    wineserver -k >/dev/null 2>&1 || true
-    _wine_session_server_ended 60 || return 1
+    # A wineserver left over from an interrupted run would keep another display; a fresh
+    # prefix, mounted just now, has none.
+    if [ $fresh = no ]; then
+        wineserver -k >/dev/null 2>&1 || true
+        _wine_session_server_ended 60 || return 1
+    fi
     # A persistent wineserver with its services running before any program starts. wineboot's
     # status is not the answer (see _wine_session_in): the desktop's wait is.
     if ! wineserver -p </dev/null >/dev/null 2>&1; then

@@ -116,6 +116,13 @@ if [ $configured = no ]; then
     exit 1
 fi
 
+# Wine's 64-bit loader and whether setarch -R works, asked once for every session of the run
+# (harness/wine64_loader.sh), not once by each.
+if loader=$(harness/wine64_loader.sh --which 2>/dev/null); then
+    read -r WINE64_LOADER WINE64_LOADER_SETARCH <<<"$loader"
+    export WINE64_LOADER WINE64_LOADER_SETARCH
+fi
+
 # One ctest over the three trees, from a folder of its own.
 tests=$PWD/build/tests
 mkdir -p "$tests"
