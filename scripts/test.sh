@@ -28,8 +28,8 @@ logs=$PWD/build/test-logs
 source harness/command_line.sh
 usage="usage: scripts/test.sh [--emulated]"
 help="$usage
-Installs what is missing, builds everything and runs every test; ends with
-\"test: N passed, M failed\", and its exit status is the verdict.
+Installs what is missing, builds everything and runs every test, all through one ctest;
+ends with \"test: N passed, M failed\", and its exit status is ctest's.
   --emulated   32-bit Windows code under qemu-user even where the kernel runs i386 code"
 emulated=no
 for word in "$@"; do
@@ -64,8 +64,8 @@ if ! namespaces_inside "$PWD/scripts/test.sh"; then
     # ctest's jobs: one for every two CPUs where i386 code is emulated, since an entry is then
     # bound by the CPU, and the virtual CPUs measured do not add up. Else half as many again as
     # CPUs, since most entries spend most of their time waiting for their programs, and one job
-    # per CPU left a third of the CPUs idle. Three more for the host's entries, which are short
-    # and mostly wait for nothing.
+    # per CPU left a third of the CPUs idle. Three more for the host tree's entries, which take
+    # three turns of their own (harness/cpu_resources.sh).
     cpus=$(nproc)
     jobs=$cpus
     if [ $emulated = yes ] || i386_emulated; then
