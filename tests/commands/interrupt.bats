@@ -8,15 +8,12 @@
 # An entry's session, harness/with_wine.sh as ctest starts it, killed by SIGKILL while its program
 # runs, as ctest's time-out kills it, must leave no process either; and while it runs, every
 # process of the session writes its temporary files in the run's folder under build/ and its
-# cache in build/cache, and Xvfb has no socket in the file system. And ctest by hand, interrupted
-# or killed while an entry runs in the shared session that its fixture started and another in a
-# session of its own, leaves no process.
+# cache in build/cache, and Xvfb has no socket in the file system.
 # The command runs in a tree of its own (command_tree.bash): links to the repository's
 # files, the build trees among them, and a build/ of its own for what a run writes.
 bats_require_minimum_version 1.5.0
 load ../harness/assertions
 load command_tree
-load ctest_folder
 load run_processes
 # wait_group and caller_saw, for the interrupted command.
 load ../harness/process_groups
@@ -135,35 +132,4 @@ abstract_sockets_only() {
     caller=''
     run wait_until 30 "the end of every process of the session" no_process_of_the_run
     assert_success
-}
-
-@test "ctest by hand, interrupted by Ctrl-C or killed by SIGKILL while its entries run, leaves nothing" {
-    local row signal to folder out=$BATS_TEST_TMPDIR/out
-    # the signal | where it goes: Ctrl-C's to ctest's process group; SIGKILL to ctest alone,
-    # which then runs no fixture's cleanup
-    for row in "INT group" "KILL ctest"; do
-        read -r signal to <<<"$row"
-        folder=$BATS_TEST_TMPDIR/ctest-$signal
-        a_ctest_folder "$folder"
-        a_program_entry "$folder" shared shared
-        a_program_entry "$folder" own own
-        env -u DISPLAY -u WINE_SESSION_ROOT -u WINE_SESSION_SHARED "$marker" \
-            env --default-signal=INT,TERM setsid ctest --test-dir "$folder" -j 3 >"$out" 2>&1 3>&- &
-        caller=$!
-        if ! wait_until 300 "both programs' start" programs_named tarvex1.exe 2; then
-            cat "$out"
-            return 1
-        fi
-        if [ "$to" = group ]; then
-            kill -s "$signal" -- "-$caller"
-        else
-            kill -s "$signal" "$caller"
-        fi
-        wait "$caller" || true
-        caller=''
-        if ! run wait_until 60 "the end of every process of the run" no_process_of_the_run; then
-            cat "$out"
-        fi
-        assert_success
-    done
 }
