@@ -59,10 +59,12 @@ if(TREE STREQUAL host)
 else()
     set(host_turn)
 endif()
-# take_host_turn(ENTRY): ENTRY, of the host tree, takes one of those turns.
+# take_host_turn(ENTRY): ENTRY, of the host tree, takes one of those turns, and a job before any
+# Windows entry whenever a turn is free (its COST above theirs): else the host's entries got
+# jobs only once no Windows entry was left to start, and ended the run after all of them.
 function(take_host_turn entry)
     if(TREE STREQUAL host)
-        set_tests_properties(${entry} PROPERTIES RESOURCE_GROUPS host:1)
+        set_tests_properties(${entry} PROPERTIES RESOURCE_GROUPS host:1 COST 500)
     endif()
 endfunction()
 
