@@ -14,7 +14,8 @@
 #       ran this, ctest (harness/lifeline.cpp, named by LIFELINE): when ctest ends, killed or
 #       interrupted, the kernel ends every process of the session. Returns once the session is
 #       up, within 600 s (LIMIT); fails, with the session's log, when it did not start, when its
-#       server ended first, or at the limit, and then ends the server.
+#       server ended first, or at the limit, and then ends the server. A session that is up in
+#       FOLDER already is taken as it is.
 #   harness/shared_session.sh stop ARCH FOLDER   (shared_session_stop ARCH FOLDER LIMIT)
 #       the fixture's cleanup: writes the stop line without waiting for a reader and waits for
 #       the server to end, 120 s each at most (LIMIT); a server that does not read the line or
@@ -93,8 +94,17 @@ _shared_session_cpu() {
 }
 
 shared_session_start() {
-    local key=$2/$1 holder
+    local key=$2/$1 holder server='' program=''
     [ -x "${LIFELINE:-}" ] || { echo "shared_session: no lifeline program (LIFELINE)" >&2; return 1; }
+    # A session that is up is taken as it is: ctest --repeat starts a fixture again before its
+    # cleanup, and the entries then take turns in the one session. Its server is known by its
+    # program, not by a pid alone, which a later process may have.
+    [ ! -r "$key.server" ] || read -r server <"$key.server"
+    [ -z "$server" ] || read -r -d '' program 2>/dev/null <"/proc/$server/cmdline" || true
+    if [ -s "$key.env" ] && [ "$program" = "$LIFELINE" ]; then
+        echo "shared_session: the shared $1 session is up already"
+        return 0
+    fi
     mkdir -p "$2" || return 1
     rm -f "$key.env" "$key.stop" "$key.holder" "$key.server"
     : >"$key.log"

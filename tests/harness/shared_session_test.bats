@@ -86,6 +86,20 @@ called() { # called LINE...: the stand-in's calls were these
     assert [ ! -e "$folder/win64.env" ]
 }
 
+@test "a second start of a session that is up takes it as it is, as ctest --repeat starts it" {
+    client up "shared_session_start win64 '$folder' '' 60 >/dev/null; echo \"start \$?\"
+read -r holder <'$folder/win64.holder'
+shared_session_start win64 '$folder' '' 60; echo \"again \$?\"
+[ \"\$(<'$folder/win64.holder')\" = \"\$holder\" ] && echo 'the same session'
+shared_session_stop win64 '$folder' 60 >/dev/null; echo \"stop \$?\""
+    assert_equal "$output" "start 0
+shared_session: the shared win64 session is up already
+again 0
+the same session
+stop 0"
+    called "begin --xvfb --fresh" stop
+}
+
 @test "a session that did not start: an empty env file, which the start says with the log" {
     round fails 60 60
     assert_equal "$output" "start 1
