@@ -2,8 +2,9 @@
 # (FIXTURES_REQUIRED), so that ctest -R NAME by hand starts what that entry needs and takes the
 # path that the test command takes: the tree's build; in a Windows tree, the host tree's
 # end-to-end programs, the prefixes' first boot and the shared session's start and stop. And the
-# CPUs that ctest shares out, written here as the tree's resource spec (harness/cpu_resources.sh),
-# which ctest reads from the tree's DartConfiguration.tcl when no other is given. For example:
+# CPUs that ctest shares out, written here as the tree's file of resources
+# (harness/cpu_resources.sh), which the tree's CTestTestfile.cmake names, for ctest by hand and
+# for a ctest over several trees alike. For example:
 #   ctest --preset win64 -R win64.scene_render_test
 # builds the win64 tree, boots its prefix if it was never booted, starts the shared win64
 # session, runs the entry in it and stops the session.
@@ -16,7 +17,7 @@ list(GET session_cpus 0 cpu_count)
 list(GET session_cpus 1 session_cpu_win32)
 list(GET session_cpus 2 session_cpu_win64)
 set(CTEST_RESOURCE_SPEC_FILE ${CMAKE_BINARY_DIR}/cpus.json)
-# CTest's dashboard targets are not wanted: only its configuration, which holds the spec file.
+# CTest's dashboard targets are not wanted: only its configuration, which names that file.
 set_property(GLOBAL PROPERTY CTEST_TARGETS_ADDED 1)
 include(CTest)
 

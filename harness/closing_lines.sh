@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # The two lines that a run's output is judged by, each read by one rule wherever it is read:
 # the count "P passed, F failed" that a run of the test command closes with, read by .ci/run
-# (run_closing_line_passed, harness/test_run.sh) and bench/test_command.sh; and the exit code "launcher: exit N" that the launcher
-# (tests/e2e/launcher.cpp) prints once its program has ended, read by harness/run_gtest.sh (and,
+# (run_closing_line_passed, harness/test_run.sh) and bench/test_command.sh; and the exit code
+# "launcher: exit N" that the launcher (tests/e2e/launcher.cpp) prints once its program has ended, read by harness/run_gtest.sh (and,
 # in C++, by the driver's tests/driver/programs.cpp). A line written under Wine
 # may end in CR LF. Sourced by those files; reads and sets no global but the variable last_line
 # is given, and prints nothing but its answer. Also how those files read a log's last line, or its

@@ -19,10 +19,10 @@
 #   harness/shared_session.sh stop ARCH FOLDER   (shared_session_stop ARCH FOLDER LIMIT)
 #       the fixture's cleanup: writes the stop line without waiting for a reader and waits for
 #       the server to end, 120 s each at most (LIMIT); a server that does not read the line or
-#       does not end is ended, and one that had ended before is said: either fails. Prints the line with
-#       the CPU time that the session's own processes took ("shared_session: ...": its
-#       wineserver, services, desktop and display; its entries' programs are theirs). A stop
-#       of a session that is not there does nothing.
+#       does not end is ended, and one that had ended before is said: either fails. Prints the
+#       line with the CPU time that the session's own processes took ("shared_session: ...":
+#       its wineserver, services, desktop and display; its entries' programs are theirs). A
+#       stop of a session that is not there does nothing.
 #   shared_session_join ARCH FOLDER COMMAND...   (sourced, by harness/with_wine.sh)
 #       when FOLDER holds a session of ARCH that is up, replaces the shell with COMMAND inside
 #       the session: its namespaces, its variables (DISPLAY, WINEPREFIX, TMPDIR) and its CPU;
@@ -95,7 +95,10 @@ _shared_session_cpu() {
 
 shared_session_start() {
     local key=$2/$1 holder server='' program=''
-    [ -x "${LIFELINE:-}" ] || { echo "shared_session: no lifeline program (LIFELINE)" >&2; return 1; }
+    if [ ! -x "${LIFELINE:-}" ]; then
+        echo "shared_session: no lifeline program (LIFELINE)" >&2
+        return 1
+    fi
     # A session that is up is taken as it is: ctest --repeat starts a fixture again before its
     # cleanup, and the entries then take turns in the one session. Its server is known by its
     # program, not by a pid alone, which a later process may have.

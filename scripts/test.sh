@@ -131,9 +131,9 @@ mkdir -p "$tests"
     echo "subdirs(\"$PWD/build/host\" \"$PWD/build/win32\" \"$PWD/build/win64\")"
 } >"$tests/CTestTestfile.cmake"
 status=0
+# The CPUs it shares out are the file that each tree's configure wrote and names.
 ctest --test-dir "$tests" -j "$TEST_JOBS" --timeout 600 --no-tests=error --output-on-failure \
-    --resource-spec-file "$PWD/build/host/cpus.json" --output-junit "$logs/junit.xml" ||
-    status=$?
+    --output-junit "$logs/junit.xml" || status=$?
 
 entry_table "$tests/Testing/Temporary/LastTest.log"
 now=$(((${EPOCHREALTIME//[.,]/} - ${TEST_T0//[.,]/} + 50000) / 100000))
