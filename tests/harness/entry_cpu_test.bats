@@ -71,8 +71,8 @@ hundredths() {
     # how the entry is ended: its parent, which plays ctest, killed; or a signal to the helper
     for how in "parent KILL" "helper INT" "helper TERM" "helper HUP"; do
         read -r who signal <<<"$how"
-        bash -c '"$0" bash "$1" & echo $! >"$2"; wait' "$ENTRY_CPU" "$entry" \
-            "$BATS_TEST_TMPDIR/helper" >"$out" 2>&1 3>&- &
+        bash -c '"$0" bash "$1" & echo $! >"$2"; wait $!; echo "status $?"' "$ENTRY_CPU" \
+            "$entry" "$BATS_TEST_TMPDIR/helper" >"$out" 2>&1 3>&- &
         parent=$!
         wait_until 60 "the entry's two processes" bash -c "[ \$(pgrep -c -f '^$marker ') = 2 ]"
         read -r helper <"$BATS_TEST_TMPDIR/helper"
@@ -86,6 +86,8 @@ hundredths() {
         wait "$parent" || true
         run cat "$out"
         assert_line --regexp "^entry_cpu: ended by signal (1|2|15); every process of the entry killed$"
+        # The helper's status, as killed by the signal, when its parent is there to see it.
+        [ "$who" = parent ] || assert_line "status $((128 + $(kill -l "$signal")))"
     done
 }
 

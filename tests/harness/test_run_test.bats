@@ -2,7 +2,7 @@
 # The test command, tested: the report that ends a run (harness/test_run.sh): the machine's busy
 # ticks, the table of the costliest entries from ctest's log (the line of harness/entry_cpu.cpp,
 # and the shared sessions' own), the count from ctest's JUnit report; the CPUs that a tree's
-# configure gives ctest (harness/cpu_resources.sh); and the whole of scripts/test.sh with the
+# configure gives ctest (harness/cpu_resources.sh); a tree's build (harness/build_tree.sh); and the whole of scripts/test.sh with the
 # real ctest over stand-in trees, whose stand-in cmake writes each tree's entries: its status is
 # ctest's, and it fails by it for a failing build, static check or entry, an entry that never
 # runs, no entry at all, and a tree that does not configure; interrupted, it says so and leaves
@@ -70,6 +70,38 @@ junit_of() {
     assert_output "1 $cpu $cpu"
     assert_equal "$(cat "$BATS_TEST_TMPDIR/cpus.json")" \
         '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "'"$cpu"'", "slots": 2}], "host": [{"id": "0", "slots": 3}]}]}'
+}
+
+@test "build_tree.sh: a tree without a build.ninja configured first; a build that fails fails it" {
+    local tree=$BATS_TEST_TMPDIR/tree row failing
+    mkdir -p "$tree/harness" "$tree/bin"
+    cp "$root/harness/build_tree.sh" "$tree/harness/"
+    # A cmake that records its words and fails when FAILING names its step.
+    stand_in "$tree/bin/cmake" <<'EOF_CMAKE'
+#!/usr/bin/env bash
+echo "cmake $*" >>calls
+case "$1 ${FAILING:-}" in
+"--preset configure" | "--build build") exit 1 ;;
+esac
+[ "$1" != --preset ] || touch "build/$2/build.ninja"
+EOF_CMAKE
+    mkdir -p "$tree/build/win64"
+    # what fails | the status | the calls
+    for row in "|0|cmake --preset win64 --fresh;cmake --build --preset win64 -j 4 --target t" \
+        "|0|cmake --build --preset win64 -j 4 --target t" "build|1|cmake --build --preset win64 -j 4 --target t"; do
+        IFS='|' read -r failing expected calls <<<"$row"
+        (cd "$tree" && rm -f calls)
+        run env FAILING="$failing" PATH="$tree/bin:$PATH" bash "$tree/harness/build_tree.sh" win64 4 \
+            --target t
+        assert_equal "$status" "$expected"
+        assert_equal "$(cat "$tree/calls")" "${calls//;/$'\n'}"
+    done
+    rm "$tree/build/win64/build.ninja"
+    run env FAILING=configure PATH="$tree/bin:$PATH" bash "$tree/harness/build_tree.sh" win64 4
+    assert_failure
+    run bash "$tree/harness/build_tree.sh" win64
+    assert_failure 2
+    assert_output "usage: harness/build_tree.sh PRESET JOBS [BUILD-OPTION...]"
 }
 
 # ctest_log ENTRY:CPU:WALL[:shared]...: a ctest log (LastTest.log) of those entries, CPU "-"
