@@ -34,13 +34,11 @@ source harness/namespaces.sh
 namespaces_inside "$PWD/scripts/release.sh" || scripts/setup.sh >&2
 run_again_in_namespaces "$PWD/scripts/release.sh" "$@"
 
-# A tree configured once is only built, as scripts/run.sh builds it: its build reconfigures when a
-# CMakeLists changes, and configuring it again would rewrite its cache under the builds that the
-# test run's other entries read from it meanwhile.
+# A tree configured once is only built (harness/build_tree.sh): configuring it again would
+# rewrite its cache under the builds that the test run's other entries read from it meanwhile.
 for arch in win32 win64; do
     echo "release: building the $arch programs" >&2
-    [ -f "build/$arch/build.ninja" ] || cmake --preset "$arch" >/dev/null
-    cmake --build --preset "$arch" -j "$(nproc)" --target tarvex1 ruvane >/dev/null
+    harness/build_tree.sh "$arch" "$(nproc)" --target tarvex1 ruvane >/dev/null
 done
 # The version as CMake's project() set it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)

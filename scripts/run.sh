@@ -85,13 +85,8 @@ run_again_in_namespaces "$PWD/scripts/run.sh" "${words[@]}"
 echo "run: building $program for $arch"
 log=build/run-build-$arch.log jobs=$(nproc)
 mkdir -p build
-# A tree configured once is only built: its build reconfigures when a CMakeLists changes. One
-# whose configuration was interrupted before it wrote its build.ninja, or that another generator
-# made, is configured afresh.
-if ! { { [ -f "build/$arch/CMakeCache.txt" ] && [ -f "build/$arch/build.ninja" ] ||
-    cmake --preset "$arch" --fresh; } &&
-    cmake --build --preset "$arch" -j "$jobs" --target "$program" launcher; } >"$log" 2>&1
-then
+# A tree configured once is only built: its build reconfigures when a CMakeLists changes.
+if ! harness/build_tree.sh "$arch" "$jobs" --target "$program" launcher >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi

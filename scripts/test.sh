@@ -86,17 +86,12 @@ fi
 run_again_in_namespaces "${in_namespaces[@]}" "$PWD/scripts/test.sh" "$@"
 echo "test: on $TEST_KIND; ctest runs $TEST_JOBS entries at once"
 
-# configure PRESET: the tree configured, so that ctest reads its entries as they are now: afresh
-# when it has no build.ninja (a configuration that was interrupted, or a tree that another
-# generator made), else only when a CMakeLists changed since (ninja's check of its own
-# manifest). Its output goes to its log, shown when it fails.
+# configure PRESET: the tree configured, so that ctest reads its entries as they are now: its
+# manifest, build.ninja, which ninja makes anew when a CMakeLists changed since
+# (harness/build_tree.sh). Its output goes to its log, shown when it fails.
 configure() {
     local log=$logs/configure-$1.log
-    if [ -f "build/$1/build.ninja" ]; then
-        cmake --build "build/$1" --target build.ninja >"$log" 2>&1
-    else
-        cmake --preset "$1" --fresh >"$log" 2>&1
-    fi || {
+    harness/build_tree.sh "$1" 1 --target build.ninja >"$log" 2>&1 || {
         echo "test: the $1 tree did not configure; its output, $log:"
         sed 's/^/    /' "$log"
         return 1

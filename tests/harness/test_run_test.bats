@@ -72,7 +72,7 @@ junit_of() {
         '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "'"$cpu"'", "slots": 2}], "host": [{"id": "0", "slots": 3}]}]}'
 }
 
-@test "build_tree.sh: a tree without a build.ninja configured first; a build that fails fails it" {
+@test "build_tree.sh: a tree without a cache or a build.ninja configured first; a build that fails fails it" {
     local tree=$BATS_TEST_TMPDIR/tree row failing
     mkdir -p "$tree/harness" "$tree/bin"
     cp "$root/harness/build_tree.sh" "$tree/harness/"
@@ -83,7 +83,7 @@ echo "cmake $*" >>calls
 case "$1 ${FAILING:-}" in
 "--preset configure" | "--build build") exit 1 ;;
 esac
-[ "$1" != --preset ] || touch "build/$2/build.ninja"
+[ "$1" != --preset ] || touch "build/$2/build.ninja" "build/$2/CMakeCache.txt"
 EOF_CMAKE
     mkdir -p "$tree/build/win64"
     # what fails | the status | the calls
@@ -96,7 +96,7 @@ EOF_CMAKE
         assert_equal "$status" "$expected"
         assert_equal "$(cat "$tree/calls")" "${calls//;/$'\n'}"
     done
-    rm "$tree/build/win64/build.ninja"
+    rm "$tree/build/win64/CMakeCache.txt"
     run env FAILING=configure PATH="$tree/bin:$PATH" bash "$tree/harness/build_tree.sh" win64 4
     assert_failure
     run bash "$tree/harness/build_tree.sh" win64
@@ -283,7 +283,7 @@ setup_file() {
     root=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
     mkdir -p "$tree/scripts" "$tree/harness" "$tree/bin"
     files=$(sourced_files "$root" scripts/test.sh) || return 1
-    for file in scripts/test.sh $files; do
+    for file in scripts/test.sh harness/build_tree.sh $files; do
         mkdir -p "$tree/${file%/*}"
         cp "$root/$file" "$tree/$file"
     done
@@ -313,6 +313,7 @@ esac
 ! failing "configure-$tree" || { echo "cmake: $tree does not configure"; exit 1; }
 mkdir -p "build/$tree"
 : >"build/$tree/build.ninja"
+: >"build/$tree/CMakeCache.txt"
 echo '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": 2}]}]}'     >"build/$tree/cpus.json"
 {
     failing none && exit 0
