@@ -44,7 +44,6 @@ esac
 source "$shared_session_dir/wait.sh"
 # shellcheck source=harness/closing_lines.sh
 source "$shared_session_dir/closing_lines.sh"
-declare -gA shared_session_servers=() shared_session_logs=()
 
 shared_session_serve() {
     export WINE_SESSION_ARCH=$1
@@ -123,11 +122,10 @@ shared_session_start() {
         run_in_namespaces bash "$1/shared_session.sh" serve "${@:2}"' "$key" \
         "$shared_session_dir" "$1" "$key.env" "$key.log" "$key.stop" "${3:-}" \
         </dev/null >>"$key.log" 2>&1 &
-    echo "$!" >"$key.server"
-    shared_session_servers[$key]=$!
-    shared_session_logs[$key]=$key.log
+    server=$!
+    echo "$server" >"$key.server"
     if ! _shared_session_up "$1" "$2" "$4"; then
-        _shared_session_end "${shared_session_servers[$key]}" 10
+        _shared_session_end "$server" 10
         return 1
     fi
     read -r holder <"$key.holder"
@@ -156,8 +154,6 @@ shared_session_stop() {
     local key=$2/$1 server status=0 ending=no line
     [ -r "$key.server" ] || return 0
     read -r server <"$key.server"
-    shared_session_servers[$key]=$server
-    shared_session_logs[$key]=$key.log
     # Set by the condition, which runs in this shell: whether the line went through.
     local _shared_session_written=no
     if ! wait_until "$3" "the shared $1 session reading its stop line" \
@@ -181,7 +177,6 @@ shared_session_stop() {
     [ $status = 0 ] || _shared_session_said "$key"
     rm -f "$key.env" "$key.stop" "$key.holder" "$key.server"
     [ -n "${NAMESPACES_TMPDIR:-}" ] || rm -rf "${shared_session_dir%/*}/build/tmp/shared-$1"
-    unset "shared_session_servers[$key]" "shared_session_logs[$key]"
     return $status
 }
 
@@ -205,19 +200,21 @@ shared_session_join() {
     exec nsenter --target "$first" "${enter[@]}" --wd="$PWD" -- "$@"
 }
 
-# _shared_session_settled KEY: whether the session's env file is there, or its server ended
-# without one.
+# _shared_session_settled KEY: whether the session's env file is there, or its server (KEY.server)
+# ended without one.
 _shared_session_settled() {
+    local server=''
     [ -e "$1.env" ] && return 0
-    _shared_session_ended "${shared_session_servers[$1]:-}" >/dev/null && return 0
-    echo "no $1.env yet; its server ${shared_session_servers[$1]:-} runs"
+    read -r server 2>/dev/null <"$1.server" || true
+    _shared_session_ended "$server" >/dev/null && return 0
+    echo "no $1.env yet; its server $server runs"
     return 1
 }
 
-# _shared_session_said KEY: the session's log, indented, on standard error.
+# _shared_session_said KEY: the session's log, KEY.log, indented, on standard error.
 _shared_session_said() {
-    echo "shared_session: the session's log, ${shared_session_logs[$1]:-}:" >&2
-    sed 's/^/    /' "${shared_session_logs[$1]:-/dev/null}" >&2
+    echo "shared_session: the session's log, $1.log:" >&2
+    sed 's/^/    /' "$1.log" >&2
 }
 
 # _shared_session_stop_line FIFO PID: writes the stop line if a server reads FIFO, and holds
