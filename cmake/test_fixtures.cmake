@@ -69,8 +69,8 @@ function(take_host_turn entry)
     endif()
 endfunction()
 
-# require_fixtures(ENTRY FIXTURE...): ENTRY runs after those fixtures' setup, and after the
-# tree's build.
+# require_fixtures(ENTRY FIXTURE...): ENTRY runs after those fixtures' setup; every entry of a
+# tree requires its build (add_measured_test).
 function(require_fixtures entry)
-    set_property(TEST ${entry} APPEND PROPERTY FIXTURES_REQUIRED ${TREE}_build ${ARGN})
+    set_property(TEST ${entry} APPEND PROPERTY FIXTURES_REQUIRED ${ARGN})
 endfunction()
